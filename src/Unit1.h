@@ -1,0 +1,56 @@
+// The main window and the warp panel.
+#pragma once
+
+#include "classlib/Button.h"
+#include "classlib/Form.h"
+#include "classlib/Panel.h"
+#include "drawing/GraphicsPath.h"
+
+#include <array>
+#include <memory>
+
+class TMyPanel : public TPanel {
+public:
+    explicit TMyPanel(TComponent* AOwner);
+    ~TMyPanel() override;
+
+    // Forgets the shape; the next paint lays it out afresh for the panel's size.
+    void ResetWarp();
+
+    // Read-only views of the warp state.
+    const std::array<TGPPointF, 4>& Corners() const { return PtsF; }
+    int DraggedCorner() const { return PointsNo; }
+    bool LaidOut() const { return SrcPath != nullptr; }
+
+    // Half the panel's outer width and height, centred up to the rounding.
+    static TRect InitialLayout(int width, int height);
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+    // Upper-left, upper-right, lower-left, lower-right.
+    std::array<TGPPointF, 4> PtsF{};
+    int PointsNo;
+    std::unique_ptr<TGPGraphicsPath> SrcPath;
+    int GrabSize;
+};
+
+class TForm1 : public TForm {
+    Q_OBJECT
+public:
+    explicit TForm1(TComponent* Owner);
+
+    Q_INVOKABLE void FormCreate(TObject* Sender);
+    Q_INVOKABLE void Button1Click(TObject* Sender);
+
+    TButton* Button1;
+
+private:
+    TMyPanel* MyPanel = nullptr;
+};
+
+extern TForm1* Form1;

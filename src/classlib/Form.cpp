@@ -1,0 +1,141 @@
+#include "Form.h"
+
+#include "Button.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QMetaMethod>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+// The designed Japanese faces are not free; these are the nearest free ones, in order.
+void AddFontStandIns()
+{
+    static const bool added = [] {
+        QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                                   {QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"),
+                                    QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
+        return true;
+    }();
+    (void)added;
+}
+
+QStringList SetElements(const QVariant& value)
+{
+    QStringList elements = value.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString& e : elements)
+        e = e.trimmed();
+    return elements;
+}
+
+} // namespace
+
+TForm::TForm(TComponent*)
+{
+}
+
+void TForm::SetCaption(const String& caption)
+{
+    setWindowTitle(QString::fromStdU16String(caption));
+}
+
+String TForm::Caption() const
+{
+    return windowTitle().toStdU16String();
+}
+
+void TForm::AfterConstruction()
+{
+    if (!onCreate.isEmpty())
+        Invoke(onCreate, this);
+}
+
+void TForm::ApplyDesign()
+{
+    color = ColorFromName(property("Color").toString().toStdString(), clBtnFace);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, QColor::fromRgb(color));
+    setPalette(face);
+    setAutoFillBackground(true);
+
+    ApplyFont();
+    ApplyBorderIcons();
+    const QString position = property("Position").toString();
+    centred = position == QLatin1String("poMainFormCenter") || position == QLatin1String("poScreenCenter");
+    onCreate = property("OnCreate").toString().toLatin1();
+    BindClicks();
+}
+
+void TForm::ApplyFont()
+{
+    AddFontStandIns();
+    const int height = property("FontHeight").toInt();
+    if (height == 0)
+        return;
+    QFont designed = font();
+    designed.setStyleHint(QFont::SansSerif);
+    // A negative height is the character height in pixels. An unscaled form keeps it in
+    // pixels whatever the screen's density; a scaled one takes it as designed at 96 dpi.
+    if (property("Scaled").toBool())
+        designed.setPointSizeF(std::abs(height) * 72.0 / 96.0);
+    else
+        designed.setPixelSize(std::abs(height));
+    setFont(designed);
+}
+
+void TForm::ApplyBorderIcons()
+{
+    const QVariant icons = property("BorderIcons");
+    if (!icons.isValid())
+        return;
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    for (const QString& icon : SetElements(icons)) {
+        if (icon == QLatin1String("biSystemMenu"))
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        else if (icon == QLatin1String("biMinimize"))
+            flags |= Qt::WindowMinimizeButtonHint;
+        else if (icon == QLatin1String("biMaximize"))
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    setWindowFlags(flags);
+}
+
+void TForm::BindClicks()
+{
+    for (TButton* button : findChildren<TButton*>()) {
+        const QByteArray handler = button->property("OnClick").toString().toLatin1();
+        if (!handler.isEmpty())
+            button->OnClick = [this, handler](TObject* sender) { Invoke(handler, sender); };
+    }
+}
+
+void TForm::Invoke(const QByteArray& handler, TObject* sender)
+{
+    const int index = metaObject()->indexOfMethod(handler + "(TObject*)");
+    Q_ASSERT_X(index >= 0, "TForm", "the design names a handler the form does not have");
+    if (index >= 0)
+        metaObject()->method(index).invoke(this, Qt::DirectConnection, Q_ARG(TObject*, sender));
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    if (centred && !shownOnce)
+        CentreOnScreen();
+    shownOnce = true;
+    QWidget::showEvent(event);
+}
+
+void TForm::CentreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect display = screen->geometry();
+    const QRect desktop = screen->virtualGeometry();
+    const QRect frame = frameGeometry();
+    move(std::max((display.width() - frame.width()) / 2, desktop.left()),
+         std::max((display.height() - frame.height()) / 2, desktop.top()));
+}

@@ -1,0 +1,179 @@
+#include "Panel.h"
+
+#include <QMouseEvent>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+std::optional<TMouseButton> ButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return mbLeft;
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return std::nullopt;
+    }
+}
+
+TShiftState ShiftOf(const QMouseEvent& event, bool secondClick)
+{
+    TShiftState shift;
+    const Qt::KeyboardModifiers keys = event.modifiers();
+    const Qt::MouseButtons buttons = event.buttons();
+    if (keys & Qt::ShiftModifier) shift << ssShift;
+    if (keys & Qt::AltModifier) shift << ssAlt;
+    if (keys & Qt::ControlModifier) shift << ssCtrl;
+    if (buttons & Qt::LeftButton) shift << ssLeft;
+    if (buttons & Qt::RightButton) shift << ssRight;
+    if (buttons & Qt::MiddleButton) shift << ssMiddle;
+    if (secondClick) shift << ssDouble;
+    return shift;
+}
+
+// Panel client pixels: the pixel under the pointer, whatever fraction a scaled screen reports.
+int PixelX(const QMouseEvent& event) { return int(std::floor(event.position().x())); }
+int PixelY(const QMouseEvent& event) { return int(std::floor(event.position().y())); }
+
+} // namespace
+
+TPanel::TPanel(TComponent* AOwner)
+    : QWidget(qobject_cast<QWidget*>(AOwner))
+{
+    hide();
+    setMouseTracking(true);
+    // Paint covers every pixel, so nothing beneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPanel::SetParent(QWidget* parent)
+{
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    setParent(parent);
+    if (parent) {
+        parent->installEventFilter(this);
+        RecordAnchorMargins();
+        show();
+    }
+}
+
+void TPanel::SetBounds(int left, int top, int width, int height)
+{
+    setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+    RecordAnchorMargins();
+}
+
+void TPanel::SetAnchors(TAnchors value)
+{
+    anchors = value;
+    RecordAnchorMargins();
+}
+
+void TPanel::SetColor(TColor value)
+{
+    color = value;
+    update();
+}
+
+void TPanel::SetParentBackground(bool value)
+{
+    parentBackground = value;
+    update();
+}
+
+void TPanel::Invalidate()
+{
+    update();
+}
+
+void TPanel::Repaint()
+{
+    repaint();
+}
+
+void TPanel::Paint()
+{
+    const int w = Width(), h = Height();
+    // The raised bevel: highlight along the top and left, shadow along the bottom and right,
+    // the shadow taking the two corners where they meet.
+    canvas.FillRect({0, 0, w - 1, 1}, clBtnHighlight);
+    canvas.FillRect({0, 1, 1, h - 1}, clBtnHighlight);
+    canvas.FillRect({w - 1, 0, w, h}, clBtnShadow);
+    canvas.FillRect({0, h - 1, w - 1, h}, clBtnShadow);
+    const QWidget* parent = parentWidget();
+    const TColor face = parentBackground && parent
+        ? TColor(parent->palette().color(parent->backgroundRole()).rgb() & 0xFFFFFF)
+        : color;
+    canvas.FillRect({1, 1, w - 1, h - 1}, face);
+}
+
+void TPanel::MouseDown(TMouseButton, TShiftState, int, int) {}
+void TPanel::MouseMove(TShiftState, int, int) {}
+void TPanel::MouseUp(TMouseButton, TShiftState, int, int) {}
+
+void TPanel::paintEvent(QPaintEvent*)
+{
+    DeviceContext dc(*this);
+    canvas.handle = &dc;
+    Paint();
+    canvas.handle = nullptr;
+}
+
+void TPanel::Press(QMouseEvent* event, bool secondClick)
+{
+    if (const auto button = ButtonOf(event->button()))
+        MouseDown(*button, ShiftOf(*event, secondClick), PixelX(*event), PixelY(*event));
+}
+
+void TPanel::mousePressEvent(QMouseEvent* event)
+{
+    Press(event, false);
+}
+
+void TPanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    Press(event, true);
+}
+
+void TPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    MouseMove(ShiftOf(*event, false), PixelX(*event), PixelY(*event));
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (const auto button = ButtonOf(event->button()))
+        MouseUp(*button, ShiftOf(*event, false), PixelX(*event), PixelY(*event));
+}
+
+bool TPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        FollowParent();
+    return false;
+}
+
+void TPanel::RecordAnchorMargins()
+{
+    if (const QWidget* parent = parentWidget()) {
+        rightMargin = parent->width() - (x() + width());
+        bottomMargin = parent->height() - (y() + height());
+    }
+}
+
+void TPanel::FollowParent()
+{
+    const QWidget* parent = parentWidget();
+    QRect bounds = geometry();
+    const int right = parent->width() - rightMargin;
+    const int bottom = parent->height() - bottomMargin;
+    if (anchors.Contains(akRight))
+        anchors.Contains(akLeft) ? bounds.setRight(right - 1) : bounds.moveRight(right - 1);
+    if (anchors.Contains(akBottom))
+        anchors.Contains(akTop) ? bounds.setBottom(bottom - 1) : bounds.moveBottom(bottom - 1);
+    bounds.setWidth(std::max(bounds.width(), 0));
+    bounds.setHeight(std::max(bounds.height(), 0));
+    setGeometry(bounds);
+}

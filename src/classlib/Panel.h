@@ -1,0 +1,73 @@
+// Stands in for the class library's panel control on a Qt widget. The widget's events
+// become the library's notifications, which a derived control overrides: Paint, and
+// MouseDown, MouseMove and MouseUp for the left, right and middle buttons, with every
+// move reported, pressed button or not. Qt grabs the pointer for the widget from any
+// button's press until every button is up, so each release reaches the panel wherever the
+// pointer is. The face is the library's default: a raised one-pixel bevel around a fill
+// in the panel's colour. Qt composes every widget paint off-screen in its backing store
+// before it reaches the screen, which is what double buffering asks; the property is kept
+// as the design states it. Left out: captions, bevel styles and widths, borders,
+// alignment, docking and the optional event properties.
+#pragma once
+
+#include "Canvas.h"
+#include "Controls.h"
+#include "Types.h"
+
+#include <QWidget>
+
+class TPanel : public QWidget {
+public:
+    // The panel is owned by `AOwner` (destroyed with it) but shows only once it has a parent.
+    explicit TPanel(TComponent* AOwner);
+
+    void SetParent(QWidget* parent);
+    void SetBounds(int left, int top, int width, int height);
+    // The outer size, bevel included.
+    int Width() const { return width(); }
+    int Height() const { return height(); }
+
+    // Edges that keep their distance to the same edges of the parent's client area.
+    void SetAnchors(TAnchors anchors);
+    TAnchors Anchors() const { return anchors; }
+
+    void SetColor(TColor color);
+    TColor Color() const { return color; }
+    // When set, the face takes the parent's colour instead of the panel's.
+    void SetParentBackground(bool value);
+    bool ParentBackground() const { return parentBackground; }
+    void SetDoubleBuffered(bool value) { doubleBuffered = value; }
+    bool DoubleBuffered() const { return doubleBuffered; }
+
+    // A repaint when the window system next paints; Repaint paints before it returns.
+    void Invalidate();
+    void Repaint();
+
+protected:
+    TCanvas* Canvas() { return &canvas; }
+
+    virtual void Paint();
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Press(QMouseEvent* event, bool secondClick);
+    void RecordAnchorMargins();
+    void FollowParent();
+
+    TCanvas canvas;
+    TAnchors anchors{akLeft, akTop};
+    int rightMargin = 0;
+    int bottomMargin = 0;
+    TColor color = clBtnFace;
+    bool parentBackground = true;
+    bool doubleBuffered = false;
+};

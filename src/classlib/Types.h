@@ -1,0 +1,32 @@
+// The class library's basic value types: an integer rectangle with half-open edges, and
+// colours as opaque 0xRRGGBB values with the library's named colours at their usual
+// defaults (the stand-in follows no desktop theme).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    // Left and top edges inside, right and bottom edges outside.
+    bool Contains(long long x, long long y) const { return Left <= x && x < Right && Top <= y && y < Bottom; }
+    friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+using TColor = std::uint32_t;
+
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clBtnFace = 0xF0F0F0;
+inline constexpr TColor clBtnHighlight = 0xFFFFFF;
+inline constexpr TColor clBtnShadow = 0xA0A0A0;
+inline constexpr TColor clWindowText = 0x000000;
+
+// The colour a stored design names, or `fallback` for a name it does not know.
+TColor ColorFromName(std::string_view name, TColor fallback);

@@ -1,0 +1,12 @@
+#include "Brush.h"
+
+TGPTextureBrush::TGPTextureBrush(const TGPImage* image, WrapMode)
+{
+    if (!Usable())
+        return;
+    if (!image || image->Pixels().isNull()) {
+        SetStatus(InvalidParameter);
+        return;
+    }
+    texture = image->Pixels();
+}

@@ -1,0 +1,16 @@
+#include "DeviceContext.h"
+
+#include <QPainter>
+
+DeviceContext::DeviceContext(QPaintDevice& device)
+    : painter(std::make_unique<QPainter>(&device))
+{
+}
+
+DeviceContext::~DeviceContext() = default;
+
+void DeviceContext::FillSolidRect(int left, int top, int right, int bottom, std::uint32_t rgb)
+{
+    if (right > left && bottom > top)
+        painter->fillRect(left, top, right - left, bottom - top, QColor::fromRgb(rgb));
+}

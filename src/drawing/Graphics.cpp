@@ -1,0 +1,133 @@
+#include "Graphics.h"
+
+#include "geometry/Clip.h"
+#include "geometry/Warp.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Wider than any pen the program uses, so that clipped-off parts of a stroke never reach
+// into the surface.
+constexpr double guardBand = 64;
+
+struct Band {
+    double left, top, right, bottom;
+};
+
+Band GuardBand(QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    return {-guardBand, -guardBand, device->width() + guardBand, device->height() + guardBand};
+}
+
+bool Finite(std::initializer_list<float> values)
+{
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+QPen MakePen(const TGPPen& pen)
+{
+    return QPen(QColor::fromRgba(pen.GetColor()), pen.GetWidth(), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+}
+
+QPainterPath ClippedOutline(const Path& path, const Band& band)
+{
+    QPainterPath outline;
+    outline.setFillRule(path.fillRule == FillRule::NonZero ? Qt::WindingFill : Qt::OddEvenFill);
+    const std::vector<HalfSpace> planes = BoxPlanes(band.left, band.top, band.right, band.bottom);
+    for (std::vector<Homogeneous>& polygon : FlattenFigures(path, PerspectiveMap{}, FlatnessDefault)) {
+        const bool finite = std::all_of(polygon.begin(), polygon.end(),
+                                        [](const Homogeneous& h) { return std::isfinite(h.x) && std::isfinite(h.y); });
+        if (!finite)
+            continue;
+        for (const HalfSpace& plane : planes)
+            ClipPolygon(polygon, plane);
+        if (polygon.size() < 3)
+            continue;
+        outline.moveTo(polygon.front().x, polygon.front().y);
+        for (std::size_t i = 1; i < polygon.size(); ++i)
+            outline.lineTo(polygon[i].x, polygon[i].y);
+        outline.closeSubpath();
+    }
+    return outline;
+}
+
+} // namespace
+
+TGPGraphics::TGPGraphics(HDC hdc)
+    : hdc(hdc)
+{
+    if (!Usable())
+        return;
+    if (!hdc) {
+        SetStatus(InvalidParameter);
+        return;
+    }
+    QPainter& painter = hdc->Painter();
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrushOrigin(0, 0);
+}
+
+TGPGraphics::~TGPGraphics()
+{
+    if (Usable() && hdc)
+        hdc->Painter().restore();
+}
+
+Status TGPGraphics::FillPath(const TGPTextureBrush* brush, const TGPGraphicsPath* path)
+{
+    if (!Usable() || !hdc)
+        return SetStatus(Usable() ? InvalidParameter : GdiplusNotInitialized);
+    if (!brush || !path || brush->Texture().isNull())
+        return SetStatus(InvalidParameter);
+    QPainter& painter = hdc->Painter();
+    painter.fillPath(ClippedOutline(path->Data(), GuardBand(painter)), QBrush(brush->Texture()));
+    return Ok;
+}
+
+Status TGPGraphics::DrawLine(const TGPPen* pen, float x1, float y1, float x2, float y2)
+{
+    if (!Usable() || !hdc)
+        return SetStatus(Usable() ? InvalidParameter : GdiplusNotInitialized);
+    if (!pen || !Finite({x1, y1, x2, y2}))
+        return SetStatus(InvalidParameter);
+    QPainter& painter = hdc->Painter();
+    const Band band = GuardBand(painter);
+    double ax = x1, ay = y1, bx = x2, by = y2;
+    auto inside = [&](double x, double y) {
+        return x >= band.left && x <= band.right && y >= band.top && y <= band.bottom;
+    };
+    // Only a line reaching past the band is moved, so ordinary lines rasterize untouched.
+    if (!(inside(ax, ay) && inside(bx, by))
+        && !ClipSegment(ax, ay, bx, by, band.left, band.top, band.right, band.bottom))
+        return Ok;
+    painter.setPen(MakePen(*pen));
+    painter.drawLine(QLineF(ax, ay, bx, by));
+    return Ok;
+}
+
+Status TGPGraphics::DrawRectangle(const TGPPen* pen, float x, float y, float width, float height)
+{
+    if (!Usable() || !hdc)
+        return SetStatus(Usable() ? InvalidParameter : GdiplusNotInitialized);
+    if (!pen || !Finite({x, y, width, height}) || !Finite({x + width, y + height}))
+        return SetStatus(InvalidParameter);
+    QPainter& painter = hdc->Painter();
+    const Band band = GuardBand(painter);
+    const double left = std::max<double>(x, band.left), right = std::min<double>(double(x) + width, band.right);
+    const double top = std::max<double>(y, band.top), bottom = std::min<double>(double(y) + height, band.bottom);
+    if (left > right || top > bottom)
+        return Ok;
+    painter.setPen(MakePen(*pen));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(left, top, right - left, bottom - top));
+    return Ok;
+}

@@ -1,0 +1,54 @@
+#include "GraphicsPath.h"
+
+#include "geometry/Warp.h"
+
+#include <cmath>
+
+TGPGraphicsPath::TGPGraphicsPath(FillMode fillMode)
+{
+    path.fillRule = fillMode == FillModeWinding ? FillRule::NonZero : FillRule::EvenOdd;
+}
+
+Status TGPGraphicsPath::AddEllipse(int x, int y, int width, int height)
+{
+    if (!Usable())
+        return SetStatus(GdiplusNotInitialized);
+    ::AddEllipse(path, x, y, width, height);
+    return Ok;
+}
+
+std::unique_ptr<TGPGraphicsPath> TGPGraphicsPath::Clone() const
+{
+    if (!Usable()) {
+        SetStatus(GdiplusNotInitialized);
+        return nullptr;
+    }
+    return std::make_unique<TGPGraphicsPath>(*this);
+}
+
+Status TGPGraphicsPath::GetBounds(TGPRectF* bounds) const
+{
+    if (!Usable())
+        return SetStatus(GdiplusNotInitialized);
+    if (!bounds)
+        return SetStatus(InvalidParameter);
+    *bounds = ::Bounds(path);
+    return Ok;
+}
+
+Status TGPGraphicsPath::Warp(const TGPPointF* destPoints, int count, const TGPRectF& source,
+                             WarpMode, float flatness)
+{
+    if (!Usable())
+        return SetStatus(GdiplusNotInitialized);
+    // Finer than a 64th of a pixel shows nothing more and only multiplies the points.
+    if (!destPoints || count != 4 || !(flatness >= 1.0f / 64) || !std::isfinite(flatness))
+        return SetStatus(InvalidParameter);
+    const std::array<TGPPointF, 4> corners{destPoints[0], destPoints[1], destPoints[2], destPoints[3]};
+    return SetStatus(WarpPath(path, corners, source, flatness) ? Ok : InvalidParameter);
+}
+
+int TGPGraphicsPath::GetPointCount() const
+{
+    return int(path.points.size());
+}

@@ -1,0 +1,26 @@
+// Clipping of closed polygons in homogeneous coordinates against half-spaces
+// a*x + b*y + c*w + d >= 0. Clipping a closed polygon this way (Sutherland-Hodgman) keeps
+// the winding number, and so the even-odd interior, of every point inside the half-space:
+// each excursion outside is replaced by a run along the boundary.
+#pragma once
+
+#include "Perspective.h"
+
+#include <vector>
+
+struct HalfSpace {
+    double a = 0;
+    double b = 0;
+    double c = 0;
+    double d = 0;
+};
+
+// Clips `polygon` in place against `plane`.
+void ClipPolygon(std::vector<Homogeneous>& polygon, const HalfSpace& plane);
+
+// The four half-spaces of left <= x/w <= right, top <= y/w <= bottom (for w > 0).
+std::vector<HalfSpace> BoxPlanes(double left, double top, double right, double bottom);
+
+// Clips the segment (x1, y1)-(x2, y2) to the box; false when nothing of it is inside.
+bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top,
+                 double right, double bottom);

@@ -1,0 +1,80 @@
+#include "Perspective.h"
+
+#include <QPolygonF>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool IsFinite(const TGPRectF& r)
+{
+    return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width)
+        && std::isfinite(r.Height);
+}
+
+bool IsFinite(const std::array<TGPPointF, 4>& points)
+{
+    return std::all_of(points.begin(), points.end(),
+                       [](TGPPointF p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
+}
+
+// Twice the signed area of the triangle abc, and the scale it is compared against.
+bool Collinear(const TGPPointF& a, const TGPPointF& b, const TGPPointF& c)
+{
+    const double ux = double(b.X) - a.X, uy = double(b.Y) - a.Y;
+    const double vx = double(c.X) - a.X, vy = double(c.Y) - a.Y;
+    const double cross = ux * vy - uy * vx;
+    const double scale = std::max(ux * ux + uy * uy, vx * vx + vy * vy);
+    // Relative to the triangle's size: a sliver a millionth as high as it is long has no area
+    // worth a fill, and the map of one is too ill-conditioned to evaluate.
+    return std::abs(cross) <= 1e-6 * scale;
+}
+
+} // namespace
+
+bool PerspectiveMap::FromRectToQuad(const TGPRectF& source, const std::array<TGPPointF, 4>& corners,
+                                    PerspectiveMap& map)
+{
+    if (!IsFinite(source) || !IsFinite(corners) || !(source.Width > 0) || !(source.Height > 0))
+        return false;
+    const auto& [ul, ur, ll, lr] = corners;
+    if (Collinear(ul, ur, lr) || Collinear(ur, lr, ll) || Collinear(lr, ll, ul)
+        || Collinear(ll, ul, ur))
+        return false;
+
+    // quadToQuad wants both quadrilaterals in the same cyclic order.
+    const double left = source.X, top = source.Y;
+    const double right = left + double(source.Width), bottom = top + double(source.Height);
+    const QPolygonF from({{left, top}, {right, top}, {right, bottom}, {left, bottom}});
+    const QPolygonF to({{ul.X, ul.Y}, {ur.X, ur.Y}, {lr.X, lr.Y}, {ll.X, ll.Y}});
+    QTransform t;
+    if (!QTransform::quadToQuad(from, to, t))
+        return false;
+
+    PerspectiveMap result;
+    const double rows[3][3] = {{t.m11(), t.m12(), t.m13()},
+                               {t.m21(), t.m22(), t.m23()},
+                               {t.m31(), t.m32(), t.m33()}};
+    std::copy(&rows[0][0], &rows[0][0] + 9, &result.m[0][0]);
+
+    double largest = 0;
+    for (const QPointF& c : from)
+        largest = std::max(largest, std::abs(result.Map(c.x(), c.y()).w));
+    const double centreWeight = result.Map((left + right) / 2, (top + bottom) / 2).w;
+    if (!(largest > 0) || !std::isfinite(largest))
+        return false;
+    const double scale = (centreWeight < 0 ? -1 : 1) / largest;
+    for (auto& row : result.m)
+        for (double& v : row)
+            v *= scale;
+    map = result;
+    return true;
+}
+
+Homogeneous PerspectiveMap::Map(double x, double y) const
+{
+    return {x * m[0][0] + y * m[1][0] + m[2][0], x * m[0][1] + y * m[1][1] + m[2][1],
+            x * m[0][2] + y * m[1][2] + m[2][2]};
+}

@@ -1,0 +1,125 @@
+#include "Warp.h"
+
+#include "Clip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Deep enough for a tolerance of 0.25 on any curve that fits inside warpLimit; the pieces
+// that still fail at this depth straddle the horizon and are clipped away.
+constexpr int maxDepth = 24;
+
+struct Point2 {
+    double x;
+    double y;
+};
+
+Point2 Project(const Homogeneous& h)
+{
+    return {h.x / h.w, h.y / h.w};
+}
+
+double DistanceToSegment(Point2 p, Point2 a, Point2 b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+bool OutsideLimit(const Point2 (&p)[4])
+{
+    auto all = [&](auto outside) { return std::all_of(std::begin(p), std::end(p), outside); };
+    return all([](Point2 q) { return q.x < -warpLimit; }) || all([](Point2 q) { return q.x > warpLimit; })
+        || all([](Point2 q) { return q.y < -warpLimit; }) || all([](Point2 q) { return q.y > warpLimit; });
+}
+
+// Whether the chord may stand for the mapped cubic. With all weights positive the mapped
+// curve is a rational Bezier inside the hull of its projected control points, so the
+// control points' distance from the chord bounds the curve's. With all weights
+// non-positive the piece lies behind the horizon and is clipped away whatever replaces it.
+bool ChordSuffices(const Homogeneous (&q)[4], double flatness)
+{
+    const bool ahead = std::all_of(std::begin(q), std::end(q), [](const Homogeneous& h) { return h.w > 0; });
+    if (!ahead)
+        return std::all_of(std::begin(q), std::end(q), [](const Homogeneous& h) { return h.w <= 0; });
+    const Point2 p[4] = {Project(q[0]), Project(q[1]), Project(q[2]), Project(q[3])};
+    // A hull wholly past one side of the limit cannot reach inside it, nor can its chord.
+    if (OutsideLimit(p))
+        return true;
+    return DistanceToSegment(p[1], p[0], p[3]) <= flatness
+        && DistanceToSegment(p[2], p[0], p[3]) <= flatness;
+}
+
+Homogeneous Mid(const Homogeneous& a, const Homogeneous& b)
+{
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.w + b.w) / 2};
+}
+
+void FlattenCubic(const Homogeneous (&q)[4], double flatness, int depth, std::vector<Homogeneous>& out)
+{
+    if (depth == maxDepth || ChordSuffices(q, flatness)) {
+        out.push_back(q[3]);
+        return;
+    }
+    // De Casteljau at t = 1/2, exact in homogeneous coordinates.
+    const Homogeneous ab = Mid(q[0], q[1]), bc = Mid(q[1], q[2]), cd = Mid(q[2], q[3]);
+    const Homogeneous abc = Mid(ab, bc), bcd = Mid(bc, cd);
+    const Homogeneous middle = Mid(abc, bcd);
+    FlattenCubic({q[0], ab, abc, middle}, flatness, depth + 1, out);
+    FlattenCubic({middle, bcd, cd, q[3]}, flatness, depth + 1, out);
+}
+
+} // namespace
+
+std::vector<std::vector<Homogeneous>> FlattenFigures(const Path& path, const PerspectiveMap& map,
+                                                     double flatness)
+{
+    auto mapped = [&](std::size_t i) { return map.Map(path.points[i].X, path.points[i].Y); };
+    std::vector<std::vector<Homogeneous>> polygons;
+    for (const Figure& figure : Figures(path)) {
+        std::vector<Homogeneous> polygon{mapped(figure.first)};
+        for (std::size_t i = figure.first + 1; i <= figure.last; ++i) {
+            const bool cubic = (path.types[i] & PathPointTypeTypeMask) == PathPointTypeBezier;
+            if (cubic && i + 2 <= figure.last) {
+                FlattenCubic({polygon.back(), mapped(i), mapped(i + 1), mapped(i + 2)}, flatness, 0, polygon);
+                i += 2;
+            } else {
+                polygon.push_back(mapped(i));
+            }
+        }
+        polygons.push_back(std::move(polygon));
+    }
+    return polygons;
+}
+
+bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRectF& source,
+              double flatness)
+{
+    PerspectiveMap map;
+    const bool mapped = PerspectiveMap::FromRectToQuad(source, corners, map);
+    std::vector<std::vector<Homogeneous>> polygons;
+    if (mapped)
+        polygons = FlattenFigures(path, map, flatness);
+    path.points.clear();
+    path.types.clear();
+
+    std::vector<HalfSpace> planes = BoxPlanes(-warpLimit, -warpLimit, warpLimit, warpLimit);
+    planes.insert(planes.begin(), HalfSpace{0, 0, 1, -warpHorizon});
+    for (std::vector<Homogeneous>& polygon : polygons) {
+        for (const HalfSpace& plane : planes)
+            ClipPolygon(polygon, plane);
+        if (polygon.size() < 3)
+            continue;
+        for (const Homogeneous& h : polygon) {
+            path.points.push_back({float(h.x / h.w), float(h.y / h.w)});
+            path.types.push_back(PathPointTypeLine);
+        }
+        path.types[path.types.size() - polygon.size()] = PathPointTypeStart;
+        path.types.back() |= PathPointTypeCloseSubpath;
+    }
+    return mapped;
+}

@@ -1,0 +1,25 @@
+// The perspective warp of a path: every figure is turned into straight segments that stay
+// within a tolerance of the exactly mapped curve, measured after the map (a perspective
+// map magnifies, so a tolerance met before it says nothing about the screen).
+//
+// What lies behind the map's horizon (weight w <= warpHorizon) is clipped away, and so is
+// everything beyond warpLimit pixels from the origin: points past either would be
+// infinite or meaningless in 32-bit floats. Both clips keep the even-odd interior of every
+// point that remains, so a fill of the result is exact inside the limit.
+#pragma once
+
+#include "Path.h"
+#include "Perspective.h"
+
+inline constexpr double warpHorizon = 1e-9;
+inline constexpr double warpLimit = 1 << 20;
+
+// Replaces `path` with its warped, flattened and clipped figures; figures wholly clipped
+// away disappear. Returns false, leaving the path empty, when the map cannot be built.
+bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRectF& source,
+              double flatness);
+
+// The flattened figures of `path` as closed polygons, each point mapped through `map`, in
+// homogeneous coordinates and not yet clipped. Exposed for measuring the flattening error.
+std::vector<std::vector<Homogeneous>> FlattenFigures(const Path& path, const PerspectiveMap& map,
+                                                     double flatness);
