@@ -2,6 +2,9 @@
 
 #include "ui_Unit1.h"
 
+#include "classlib/Application.h"
+#include "drawing/Gdiplus.h"
+
 #include <cmath>
 
 TForm1* Form1 = nullptr;
@@ -67,6 +70,8 @@ void TMyPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 void TMyPanel::Paint()
 {
     TPanel::Paint();
+    const TGPImage image(ExtractFilePath(Application->ExeName()) + u"502.gif");
+
     if (!SrcPath) {
         const TRect r = InitialLayout(Width(), Height());
         PtsF = {{{float(r.Left), float(r.Top)},
@@ -76,6 +81,26 @@ void TMyPanel::Paint()
         SrcPath = std::make_unique<TGPGraphicsPath>(FillModeAlternate);
         SrcPath->AddEllipse(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
     }
+
+    // The source ellipse stays unwarped: every paint warps a fresh copy onto the corners.
+    const std::unique_ptr<TGPGraphicsPath> path = SrcPath->Clone();
+    TGPRectF srcRect;
+    path->GetBounds(&srcRect);
+    path->Warp(PtsF.data(), 4, srcRect, WarpModePerspective, 0.25f);
+
+    TGPGraphics graphics(Canvas()->Handle());
+    const TGPTextureBrush brush(&image, WrapModeTile);
+    graphics.FillPath(&brush, path.get());
+
+    TGPPen pen(0xFF000000, 1.0f, UnitWorld);
+    graphics.DrawLine(&pen, PtsF[0].X, PtsF[0].Y, PtsF[1].X, PtsF[1].Y);
+    graphics.DrawLine(&pen, PtsF[1].X, PtsF[1].Y, PtsF[3].X, PtsF[3].Y);
+    graphics.DrawLine(&pen, PtsF[3].X, PtsF[3].Y, PtsF[2].X, PtsF[2].Y);
+    graphics.DrawLine(&pen, PtsF[2].X, PtsF[2].Y, PtsF[0].X, PtsF[0].Y);
+
+    pen.SetWidth(2.0f);
+    for (const TGPPointF& corner : PtsF)
+        graphics.DrawRectangle(&pen, corner.X - GrabSize, corner.Y - GrabSize, 2 * GrabSize, 2 * GrabSize);
 }
 
 TForm1::TForm1(TComponent* Owner)
