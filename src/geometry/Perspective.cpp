@@ -20,16 +20,15 @@ bool IsFinite(const std::array<TGPPointF, 4>& points)
                        [](TGPPointF p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
 }
 
-// Twice the signed area of the triangle abc, and the scale it is compared against.
+// Whether the triangle abc is thinner than a thousandth of a pixel: no fill would show it,
+// and the map onto such corners is too ill-conditioned to evaluate.
 bool Collinear(const TGPPointF& a, const TGPPointF& b, const TGPPointF& c)
 {
     const double ux = double(b.X) - a.X, uy = double(b.Y) - a.Y;
     const double vx = double(c.X) - a.X, vy = double(c.Y) - a.Y;
-    const double cross = ux * vy - uy * vx;
-    const double scale = std::max(ux * ux + uy * uy, vx * vx + vy * vy);
-    // Relative to the triangle's size: a sliver a millionth as high as it is long has no area
-    // worth a fill, and the map of one is too ill-conditioned to evaluate.
-    return std::abs(cross) <= 1e-6 * scale;
+    const double twiceArea = std::abs(ux * vy - uy * vx);
+    const double longestSide = std::max({std::hypot(ux, uy), std::hypot(vx, vy), std::hypot(vx - ux, vy - uy)});
+    return twiceArea <= 1e-3 * longestSide;
 }
 
 } // namespace

@@ -1,0 +1,278 @@
+#include "drawing/Gdiplus.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <unistd.h>
+
+namespace {
+
+std::u16string Utf16(const QString& s)
+{
+    return s.toStdU16String();
+}
+
+// A texture whose every pixel differs from its neighbours, so a shifted tiling shows.
+QImage Checker(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(40 * x % 256, 50 * y % 256, (x * 7 + y * 13) % 256));
+    return image;
+}
+
+QImage White(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+class tst_Drawing : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void shutdownWaitsForObjects();
+    void objectsNeedStartup();
+    void cloneIsIndependent();
+    void imageLoading_data();
+    void imageLoading();
+    void textureTilesFromOrigin();
+    void noImageFillsNothing();
+    void penStrokes();
+    void coordinatesOutsideTheSurface();
+
+private:
+    ULONG_PTR token = 0;
+    QTemporaryDir dir;
+};
+
+void tst_Drawing::initTestCase()
+{
+    GdiplusStartupInput input;
+    QCOMPARE(GdiplusStartup(&token, &input, nullptr), Ok);
+}
+
+void tst_Drawing::cleanupTestCase()
+{
+    QCOMPARE(GdiplusLiveObjects(), 0);
+    QCOMPARE(GdiplusShutdown(token), Ok);
+}
+
+void tst_Drawing::shutdownWaitsForObjects()
+{
+    {
+        const TGPPen pen(0xFF000000);
+        QCOMPARE(GdiplusLiveObjects(), 1);
+        QCOMPARE(GdiplusShutdown(token), ObjectBusy);
+    }
+    QCOMPARE(GdiplusLiveObjects(), 0);
+    QCOMPARE(GdiplusShutdown(token), Ok);
+    GdiplusStartupInput input;
+    input.GdiplusVersion = 2;
+    QCOMPARE(GdiplusStartup(&token, &input, nullptr), UnsupportedGdiplusVersion);
+    input.GdiplusVersion = 1;
+    QCOMPARE(GdiplusStartup(&token, &input, nullptr), Ok);
+    QCOMPARE(GdiplusStartup(&token, &input, nullptr), WrongState);
+}
+
+void tst_Drawing::objectsNeedStartup()
+{
+    QCOMPARE(GdiplusShutdown(token), Ok);
+    {
+        TGPGraphicsPath path;
+        QCOMPARE(path.GetLastStatus(), GdiplusNotInitialized);
+        QCOMPARE(path.AddEllipse(0, 0, 10, 10), GdiplusNotInitialized);
+        QCOMPARE(path.GetPointCount(), 0);
+        QVERIFY(!path.Clone());
+    }
+    GdiplusStartupInput input;
+    QCOMPARE(GdiplusStartup(&token, &input, nullptr), Ok);
+}
+
+void tst_Drawing::cloneIsIndependent()
+{
+    TGPGraphicsPath source;
+    QCOMPARE(source.AddEllipse(214, 141, 429, 283), Ok);
+    const Path before = source.Data();
+    const auto clone = source.Clone();
+    QVERIFY(clone);
+    TGPRectF bounds;
+    QCOMPARE(clone->GetBounds(&bounds), Ok);
+    QCOMPARE(bounds, (TGPRectF{214, 141, 429, 283}));
+    const TGPPointF corners[4] = {{0, 0}, {859, 0}, {100, 567}, {700, 400}};
+    QCOMPARE(clone->Warp(corners, 4, bounds), Ok);
+    QVERIFY(clone->GetPointCount() > 13);
+    QCOMPARE(source.Data().points, before.points);
+    QCOMPARE(source.Data().types, before.types);
+    QCOMPARE(clone->Warp(corners, 3, bounds), InvalidParameter);
+}
+
+void tst_Drawing::imageLoading_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("width");
+    const QString d = dir.path() + QLatin1Char('/');
+    Checker(7, 5).save(d + "png.gif", "PNG");
+    Checker(9, 4).save(d + "bmp.gif", "BMP");
+    QFile::copy(QStringLiteral(TEXTURE_FILE), d + "texture.gif");
+    QFile(d + "empty.gif").open(QIODevice::WriteOnly);
+    QFile noise(d + "noise.gif");
+    noise.open(QIODevice::WriteOnly);
+    for (int i = 0; i < 4096; ++i)
+        noise.putChar(char((i * 2654435761u) >> 24));
+    noise.close();
+    QDir(d).mkdir("directory.gif");
+    QFile::link(d + "nowhere", d + "dangling.gif");
+    QFile::link(d + "loop-b.gif", d + "loop-a.gif");
+    QFile::link(d + "loop-a.gif", d + "loop-b.gif");
+
+    QTest::newRow("the texture") << d + "texture.gif" << int(Ok) << 56;
+    QTest::newRow("PNG named .gif") << d + "png.gif" << int(Ok) << 7;
+    QTest::newRow("BMP named .gif") << d + "bmp.gif" << int(Ok) << 9;
+    QTest::newRow("missing") << d + "missing.gif" << int(FileNotFound) << 0;
+    QTest::newRow("dangling link") << d + "dangling.gif" << int(FileNotFound) << 0;
+    QTest::newRow("link loop") << d + "loop-a.gif" << int(FileNotFound) << 0;
+    QTest::newRow("directory") << d + "directory.gif" << int(InvalidParameter) << 0;
+    QTest::newRow("empty") << d + "empty.gif" << int(UnknownImageFormat) << 0;
+    QTest::newRow("noise") << d + "noise.gif" << int(UnknownImageFormat) << 0;
+    if (geteuid() != 0) {
+        QFile::copy(d + "texture.gif", d + "unreadable.gif");
+        QFile::setPermissions(d + "unreadable.gif", QFileDevice::WriteOwner);
+        QTest::newRow("unreadable") << d + "unreadable.gif" << int(AccessDenied) << 0;
+    }
+}
+
+void tst_Drawing::imageLoading()
+{
+    QFETCH(QString, name);
+    QFETCH(int, expected);
+    QFETCH(int, width);
+    const TGPImage image(Utf16(name));
+    QCOMPARE(int(image.GetLastStatus()), expected);
+    QCOMPARE(int(image.GetWidth()), width);
+    QCOMPARE(image.Pixels().isNull(), width == 0);
+}
+
+void tst_Drawing::textureTilesFromOrigin()
+{
+    const QImage texture = Checker(7, 5);
+    const QString file = dir.path() + "/tile.png";
+    QVERIFY(texture.save(file, "PNG"));
+    QImage surface = White(200, 150);
+    {
+        DeviceContext dc(surface);
+        TGPGraphics graphics(&dc);
+        const TGPImage image(Utf16(file));
+        const TGPTextureBrush brush(&image, WrapModeTile);
+        TGPGraphicsPath path;
+        path.AddEllipse(20, 10, 160, 120);
+        QCOMPARE(graphics.FillPath(&brush, &path), Ok);
+    }
+    int inside = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const double ex = (x + 0.5 - 100) / 80, ey = (y + 0.5 - 70) / 60;
+            const double r = ex * ex + ey * ey;
+            // Pixels within 5 % of the boundary may go either way.
+            if (r < 0.95) {
+                ++inside;
+                QCOMPARE(surface.pixel(x, y), texture.pixel(x % 7, y % 5));
+            } else if (r > 1.05) {
+                QCOMPARE(surface.pixel(x, y), qRgb(255, 255, 255));
+            }
+        }
+    QVERIFY(inside > 10000);
+}
+
+void tst_Drawing::noImageFillsNothing()
+{
+    QImage surface = White(50, 50);
+    {
+        DeviceContext dc(surface);
+        TGPGraphics graphics(&dc);
+        const TGPImage image(Utf16(dir.path() + "/absent.gif"));
+        const TGPTextureBrush brush(&image);
+        QCOMPARE(brush.GetLastStatus(), InvalidParameter);
+        TGPGraphicsPath path;
+        path.AddEllipse(0, 0, 50, 50);
+        QCOMPARE(graphics.FillPath(&brush, &path), InvalidParameter);
+    }
+    QCOMPARE(surface, White(50, 50));
+}
+
+void tst_Drawing::penStrokes()
+{
+    QImage surface = White(120, 120);
+    {
+        DeviceContext dc(surface);
+        TGPGraphics graphics(&dc);
+        TGPPen pen(0xFF000000, 1.0f, UnitWorld);
+        QCOMPARE(graphics.DrawLine(&pen, 10, 20, 90, 20), Ok);
+        QCOMPARE(pen.SetWidth(0), InvalidParameter);
+        QCOMPARE(pen.SetWidth(2.0f), Ok);
+        QCOMPARE(graphics.DrawRectangle(&pen, 60 - 3, 60 - 3, 6, 6), Ok);
+    }
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    for (int x = 10; x < 90; ++x)
+        QCOMPARE(surface.pixel(x, 20), black);
+    QCOMPARE(surface.pixel(50, 19), white);
+    QCOMPARE(surface.pixel(50, 21), white);
+    // The 2-pixel outline of the 6 x 6 square centred on (60, 60): an 8 x 8 ring, 2 wide.
+    for (int y = 54; y < 66; ++y)
+        for (int x = 54; x < 66; ++x) {
+            const bool outer = x >= 56 && x < 64 && y >= 56 && y < 64;
+            const bool hole = x >= 58 && x < 62 && y >= 58 && y < 62;
+            QCOMPARE(surface.pixel(x, y), outer && !hole ? black : white);
+        }
+}
+
+void tst_Drawing::coordinatesOutsideTheSurface()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    QImage surface = White(100, 100);
+    {
+        DeviceContext dc(surface);
+        TGPGraphics graphics(&dc);
+        const TGPPen pen(0xFF000000);
+        QCOMPARE(graphics.DrawLine(&pen, nan, 10, 50, 10), InvalidParameter);
+        QCOMPARE(graphics.DrawRectangle(&pen, 1e30f, 1e30f, 6, 6), Ok);
+        QCOMPARE(graphics.DrawLine(&pen, 10, 30, 1e30f, 30), Ok);
+    }
+    for (int x = 10; x < 100; ++x)
+        QCOMPARE(surface.pixel(x, 30), qRgb(0, 0, 0));
+    QCOMPARE(surface.pixel(50, 10), qRgb(255, 255, 255));
+
+    // A warp far beyond the surface still fills exactly what it covers of it.
+    surface = White(100, 100);
+    {
+        DeviceContext dc(surface);
+        TGPGraphics graphics(&dc);
+        const QString file = dir.path() + "/solid.png";
+        QImage red(1, 1, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(file, "PNG"));
+        const TGPImage image(Utf16(file));
+        const TGPTextureBrush brush(&image);
+        TGPGraphicsPath path;
+        path.AddEllipse(0, 0, 100, 100);
+        const TGPPointF corners[4] = {{-1e6f, -1e6f}, {1e6f, -1e6f}, {-1e6f, 1e6f}, {1e6f, 1e6f}};
+        QCOMPARE(path.Warp(corners, 4, {0, 0, 100, 100}), Ok);
+        QCOMPARE(graphics.FillPath(&brush, &path), Ok);
+    }
+    for (int y = 0; y < 100; y += 9)
+        for (int x = 0; x < 100; x += 9)
+            QCOMPARE(surface.pixel(x, y), qRgb(255, 0, 0));
+}
+
+QTEST_GUILESS_MAIN(tst_Drawing)
+#include "tst_drawing.moc"

@@ -1,0 +1,256 @@
+#include "geometry/Clip.h"
+#include "geometry/Path.h"
+#include "geometry/Perspective.h"
+#include "geometry/Warp.h"
+
+#include <QTest>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+using Corners = std::array<TGPPointF, 4>;
+Q_DECLARE_METATYPE(Corners)
+Q_DECLARE_METATYPE(TGPRectF)
+
+namespace {
+
+Path Ellipse(int x, int y, int w, int h)
+{
+    Path path;
+    AddEllipse(path, x, y, w, h);
+    return path;
+}
+
+TGPPointF Project(const Homogeneous& h)
+{
+    return {float(h.x / h.w), float(h.y / h.w)};
+}
+
+double DistanceToSegment(double px, double py, TGPPointF a, TGPPointF b)
+{
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((px - a.X) * dx + (py - a.Y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - (a.X + t * dx), py - (a.Y + t * dy));
+}
+
+// Even-odd inside test of a closed polygon.
+bool Inside(const std::vector<TGPPointF>& polygon, double x, double y)
+{
+    bool inside = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const TGPPointF a = polygon[i], b = polygon[j];
+        if ((a.Y > y) != (b.Y > y) && x < a.X + (y - a.Y) * (b.X - a.X) / (b.Y - a.Y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+const TGPRectF designed{214, 141, 429, 283};
+
+} // namespace
+
+class tst_Geometry : public QObject {
+    Q_OBJECT
+private slots:
+    void ellipseBounds_data();
+    void ellipseBounds();
+    void cornersLandOnPoints_data();
+    void cornersLandOnPoints();
+    void flatteningStaysWithinTolerance_data();
+    void flatteningStaysWithinTolerance();
+    void degenerateInput_data();
+    void degenerateInput();
+    void clipKeepsEvenOddInterior();
+    void clipSegment_data();
+    void clipSegment();
+};
+
+void tst_Geometry::ellipseBounds_data()
+{
+    QTest::addColumn<TGPRectF>("rect");
+    QTest::newRow("designed layout") << designed;
+    QTest::newRow("odd sizes") << TGPRectF{3, 7, 11, 5};
+    QTest::newRow("empty") << TGPRectF{10, 20, 0, 0};
+    QTest::newRow("negative origin") << TGPRectF{-50, -40, 30, 90};
+}
+
+void tst_Geometry::ellipseBounds()
+{
+    QFETCH(TGPRectF, rect);
+    const Path path = Ellipse(int(rect.X), int(rect.Y), int(rect.Width), int(rect.Height));
+    QCOMPARE(path.points.size(), std::size_t(13));
+    QCOMPARE(path.types.front(), PathPointTypeStart);
+    QCOMPARE(path.types.back(), PathPointTypeBezier | PathPointTypeCloseSubpath);
+    // Starts at the middle of the right side.
+    QCOMPARE(path.points.front(), (TGPPointF{rect.X + rect.Width, rect.Y + rect.Height / 2}));
+    QCOMPARE(Bounds(path), rect);
+}
+
+void tst_Geometry::cornersLandOnPoints_data()
+{
+    QTest::addColumn<TGPRectF>("source");
+    QTest::addColumn<Corners>("corners");
+    QTest::newRow("identity") << designed << Corners{{{214, 141}, {643, 141}, {214, 424}, {643, 424}}};
+    QTest::newRow("corner 3 dragged") << designed << Corners{{{214, 141}, {643, 141}, {214, 424}, {800, 520}}};
+    QTest::newRow("narrow top") << designed << Corners{{{400, 100}, {420, 100}, {0, 560}, {859, 560}}};
+    QTest::newRow("mirrored") << designed << Corners{{{643, 141}, {214, 141}, {643, 424}, {214, 424}}};
+    QTest::newRow("crossing") << designed << Corners{{{214, 141}, {643, 141}, {643, 424}, {214, 424}}};
+    QTest::newRow("far away") << TGPRectF{0, 0, 2, 1} << Corners{{{-1e6f, -1e6f}, {1e6f, -1e6f}, {-1e6f, 1e6f}, {2e6f, 1e6f}}};
+}
+
+void tst_Geometry::cornersLandOnPoints()
+{
+    QFETCH(TGPRectF, source);
+    QFETCH(Corners, corners);
+    PerspectiveMap map;
+    QVERIFY(PerspectiveMap::FromRectToQuad(source, corners, map));
+    const double right = source.X + source.Width, bottom = source.Y + source.Height;
+    const double from[4][2] = {{source.X, source.Y}, {right, source.Y}, {source.X, bottom}, {right, bottom}};
+    for (int i = 0; i < 4; ++i) {
+        const TGPPointF p = Project(map.Map(from[i][0], from[i][1]));
+        // Relative: double arithmetic on coordinates up to 2e6, stored in floats.
+        const double slack = 1e-5 * std::max(1.0, double(std::abs(corners[i].X) + std::abs(corners[i].Y)));
+        QVERIFY2(std::abs(p.X - corners[i].X) <= slack && std::abs(p.Y - corners[i].Y) <= slack,
+                 qPrintable(QStringLiteral("corner %1 went to (%2, %3)").arg(i).arg(p.X).arg(p.Y)));
+    }
+}
+
+void tst_Geometry::flatteningStaysWithinTolerance_data()
+{
+    QTest::addColumn<Corners>("corners");
+    QTest::newRow("identity") << Corners{{{214, 141}, {643, 141}, {214, 424}, {643, 424}}};
+    QTest::newRow("corner 3 far out") << Corners{{{214, 141}, {643, 141}, {214, 424}, {1700, 1300}}};
+    QTest::newRow("narrow top 1:40") << Corners{{{420, 100}, {441, 100}, {0, 560}, {859, 560}}};
+    QTest::newRow("near-degenerate perspective") << Corners{{{0, 0}, {859, 0}, {429, 560}, {431, 561}}};
+    QTest::newRow("twisted") << Corners{{{0, 0}, {859, 100}, {100, 567}, {700, 400}}};
+    QTest::newRow("magnified 10x") << Corners{{{-3000, -2000}, {5000, -2500}, {-2500, 4000}, {6000, 5000}}};
+}
+
+void tst_Geometry::flatteningStaysWithinTolerance()
+{
+    QFETCH(Corners, corners);
+    const Path source = Ellipse(214, 141, 429, 283);
+    Path warped = source;
+    QVERIFY(WarpPath(warped, corners, Bounds(source), 0.25));
+    QVERIFY(warped.points.size() >= 8);
+    PerspectiveMap map;
+    QVERIFY(PerspectiveMap::FromRectToQuad(Bounds(source), corners, map));
+
+    double worst = 0;
+    const auto& p = source.points;
+    for (int q = 0; q < 4; ++q) {
+        const TGPPointF a = p[3 * q], b = p[3 * q + 1], c = p[3 * q + 2], d = p[3 * q + 3];
+        for (int k = 0; k <= 2000; ++k) {
+            const double t = k / 2000.0, s = 1 - t;
+            const double x = s * s * s * a.X + 3 * s * s * t * b.X + 3 * s * t * t * c.X + t * t * t * d.X;
+            const double y = s * s * s * a.Y + 3 * s * s * t * b.Y + 3 * s * t * t * c.Y + t * t * t * d.Y;
+            const Homogeneous h = map.Map(x, y);
+            const double ex = h.x / h.w, ey = h.y / h.w;
+            double nearest = std::numeric_limits<double>::max();
+            for (std::size_t i = 0; i < warped.points.size(); ++i)
+                nearest = std::min(nearest, DistanceToSegment(ex, ey, warped.points[i],
+                                                              warped.points[(i + 1) % warped.points.size()]));
+            worst = std::max(worst, nearest);
+        }
+    }
+    qInfo("largest flattening error %.4f px over %zu points", worst, warped.points.size());
+    // The output is stored in 32-bit floats: 1e-3 px covers their rounding at these sizes.
+    QVERIFY2(worst <= 0.25 + 1e-3, qPrintable(QString::number(worst)));
+}
+
+void tst_Geometry::degenerateInput_data()
+{
+    QTest::addColumn<TGPRectF>("source");
+    QTest::addColumn<Corners>("corners");
+    QTest::addColumn<bool>("mapped");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float big = float(INT_MAX), small = float(INT_MIN);
+    QTest::newRow("zero-width source") << TGPRectF{0, 141, 0, 283} << Corners{{{0, 141}, {0, 141}, {0, 424}, {0, 424}}} << false;
+    QTest::newRow("zero-height source") << TGPRectF{214, 0, 429, 0} << Corners{{{214, 0}, {643, 0}, {214, 0}, {643, 0}}} << false;
+    QTest::newRow("all at one point") << designed << Corners{{{300, 300}, {300, 300}, {300, 300}, {300, 300}}} << false;
+    QTest::newRow("three collinear") << designed << Corners{{{0, 0}, {100, 0}, {0, 100}, {200, 0}}} << false;
+    QTest::newRow("two coincident") << designed << Corners{{{0, 0}, {0, 0}, {0, 100}, {100, 100}}} << false;
+    QTest::newRow("NaN corner") << designed << Corners{{{nan, 0}, {100, 0}, {0, 100}, {100, 100}}} << false;
+    QTest::newRow("infinite corner") << designed << Corners{{{0, 0}, {inf, 0}, {0, 100}, {100, 100}}} << false;
+    QTest::newRow("concave") << designed << Corners{{{0, 0}, {400, 0}, {0, 400}, {100, 100}}} << true;
+    QTest::newRow("concave, deep") << designed << Corners{{{0, 0}, {400, 0}, {0, 400}, {10, 12}}} << true;
+    QTest::newRow("crossing") << designed << Corners{{{0, 0}, {400, 0}, {400, 400}, {0, 400}}} << true;
+    QTest::newRow("crossing sides") << designed << Corners{{{0, 0}, {0, 400}, {400, 0}, {400, 400}}} << true;
+    QTest::newRow("at +-1e6") << designed << Corners{{{-1e6f, -1e6f}, {1e6f, -1e6f}, {-1e6f, 1e6f}, {1e6f, 1e6f}}} << true;
+    QTest::newRow("at the int range's ends") << designed << Corners{{{small, small}, {big, small}, {small, big}, {big, big}}} << true;
+    QTest::newRow("one corner at the int range's end") << designed << Corners{{{214, 141}, {643, 141}, {214, 424}, {big, big}}} << true;
+}
+
+void tst_Geometry::degenerateInput()
+{
+    QFETCH(TGPRectF, source);
+    QFETCH(Corners, corners);
+    QFETCH(bool, mapped);
+    Path path = Ellipse(int(source.X), int(source.Y), int(source.Width), int(source.Height));
+    QCOMPARE(WarpPath(path, corners, source, 0.25), mapped);
+    if (!mapped)
+        QVERIFY(path.points.empty());
+    QCOMPARE(path.points.size(), path.types.size());
+    for (const TGPPointF& p : path.points) {
+        QVERIFY(std::isfinite(p.X) && std::isfinite(p.Y));
+        QVERIFY(std::abs(p.X) <= warpLimit && std::abs(p.Y) <= warpLimit);
+    }
+    // Bounded work: the flattening never runs away, however the map magnifies.
+    QVERIFY(path.points.size() < 20000);
+}
+
+void tst_Geometry::clipKeepsEvenOddInterior()
+{
+    // A self-crossing star, much larger than the box it is clipped to.
+    std::vector<Homogeneous> star;
+    for (int i = 0; i < 5; ++i) {
+        const double angle = i * 4 * M_PI / 5;
+        star.push_back({500 + 900 * std::cos(angle), 400 + 900 * std::sin(angle), 1});
+    }
+    std::vector<TGPPointF> original;
+    for (const Homogeneous& h : star)
+        original.push_back(Project(h));
+    for (const HalfSpace& plane : BoxPlanes(100, 50, 800, 700))
+        ClipPolygon(star, plane);
+    std::vector<TGPPointF> clipped;
+    for (const Homogeneous& h : star)
+        clipped.push_back(Project(h));
+
+    int differing = 0, insideCount = 0;
+    for (double y = 50.5; y < 700; y += 7)
+        for (double x = 100.5; x < 800; x += 7) {
+            insideCount += Inside(original, x, y);
+            differing += Inside(original, x, y) != Inside(clipped, x, y);
+        }
+    QVERIFY(insideCount > 100);
+    QCOMPARE(differing, 0);
+}
+
+void tst_Geometry::clipSegment_data()
+{
+    QTest::addColumn<QLineF>("line");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QLineF>("expected");
+    QTest::newRow("inside") << QLineF(10, 10, 90, 50) << true << QLineF(10, 10, 90, 50);
+    QTest::newRow("through") << QLineF(-100, 50, 200, 50) << true << QLineF(0, 50, 100, 50);
+    QTest::newRow("one end out") << QLineF(50, 50, 50, 1e12) << true << QLineF(50, 50, 50, 100);
+    QTest::newRow("outside") << QLineF(-10, -10, -5, 200) << false << QLineF();
+    QTest::newRow("a point inside") << QLineF(5, 5, 5, 5) << true << QLineF(5, 5, 5, 5);
+}
+
+void tst_Geometry::clipSegment()
+{
+    QFETCH(QLineF, line);
+    QFETCH(bool, visible);
+    QFETCH(QLineF, expected);
+    double x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
+    QCOMPARE(ClipSegment(x1, y1, x2, y2, 0, 0, 100, 100), visible);
+    if (visible)
+        QCOMPARE(QLineF(x1, y1, x2, y2), expected);
+}
+
+QTEST_APPLESS_MAIN(tst_Geometry)
+#include "tst_geometry.moc"
