@@ -1,8 +1,11 @@
 #include "Graphics.h"
 
+#include "SpanFill.h"
+
 #include "geometry/Clip.h"
 #include "geometry/Warp.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -36,16 +39,23 @@ QPen MakePen(const TGPPen& pen)
     return QPen(QColor::fromRgba(pen.GetColor()), pen.GetWidth(), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
+std::vector<std::vector<Homogeneous>> FiniteFigures(const Path& path)
+{
+    std::vector<std::vector<Homogeneous>> polygons = FlattenFigures(path, PerspectiveMap{}, FlatnessDefault);
+    std::erase_if(polygons, [](const std::vector<Homogeneous>& polygon) {
+        return polygon.size() < 3 || !std::all_of(polygon.begin(), polygon.end(), [](const Homogeneous& h) {
+            return std::isfinite(h.x) && std::isfinite(h.y);
+        });
+    });
+    return polygons;
+}
+
 QPainterPath ClippedOutline(const Path& path, const Band& band)
 {
     QPainterPath outline;
     outline.setFillRule(path.fillRule == FillRule::NonZero ? Qt::WindingFill : Qt::OddEvenFill);
     const std::vector<HalfSpace> planes = BoxPlanes(band.left, band.top, band.right, band.bottom);
-    for (std::vector<Homogeneous>& polygon : FlattenFigures(path, PerspectiveMap{}, FlatnessDefault)) {
-        const bool finite = std::all_of(polygon.begin(), polygon.end(),
-                                        [](const Homogeneous& h) { return std::isfinite(h.x) && std::isfinite(h.y); });
-        if (!finite)
-            continue;
+    for (std::vector<Homogeneous>& polygon : FiniteFigures(path)) {
         for (const HalfSpace& plane : planes)
             ClipPolygon(polygon, plane);
         if (polygon.size() < 3)
@@ -56,6 +66,42 @@ QPainterPath ClippedOutline(const Path& path, const Band& band)
         outline.closeSubpath();
     }
     return outline;
+}
+
+// Where the painter writes plainly into an image (whole-pixel offset, one clip rectangle,
+// no transform, opacity or compositing of its own), the image and that geometry.
+bool PlainImageTarget(QPainter& painter, SpanTarget& target)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || painter.hasClipping() || painter.opacity() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    const QTransform t = painter.deviceTransform();
+    if (image->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx())
+        || t.dy() != std::floor(t.dy()))
+        return false;
+    const QRegion system = engine->systemClip();
+    if (system.rectCount() > 1)
+        return false;
+    target = {image, QPoint(int(t.dx()), int(t.dy())), system.isEmpty() ? image->rect() : system.boundingRect()};
+    return true;
+}
+
+bool FillFast(QPainter& painter, const Path& path, const QImage& texture)
+{
+    SpanTarget target;
+    if (!PlainImageTarget(painter, target))
+        return false;
+    std::vector<std::vector<QPointF>> polygons;
+    for (const std::vector<Homogeneous>& figure : FiniteFigures(path)) {
+        std::vector<QPointF>& polygon = polygons.emplace_back();
+        polygon.reserve(figure.size());
+        for (const Homogeneous& h : figure)
+            polygon.emplace_back(h.x, h.y);
+    }
+    return FillTiled(target, polygons, path.fillRule, texture);
 }
 
 } // namespace
@@ -89,7 +135,8 @@ Status TGPGraphics::FillPath(const TGPTextureBrush* brush, const TGPGraphicsPath
     if (!brush || !path || brush->Texture().isNull())
         return SetStatus(InvalidParameter);
     QPainter& painter = hdc->Painter();
-    painter.fillPath(ClippedOutline(path->Data(), GuardBand(painter)), QBrush(brush->Texture()));
+    if (!FillFast(painter, path->Data(), brush->Texture()))
+        painter.fillPath(ClippedOutline(path->Data(), GuardBand(painter)), QBrush(brush->Texture()));
     return Ok;
 }
 

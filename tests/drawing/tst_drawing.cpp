@@ -1,4 +1,9 @@
 #include "drawing/Gdiplus.h"
+#include "drawing/SpanFill.h"
+#include "geometry/Warp.h"
+
+#include <QPainter>
+#include <QPainterPath>
 
 #include <QFile>
 #include <QImage>
@@ -49,6 +54,9 @@ private slots:
     void noImageFillsNothing();
     void penStrokes();
     void coordinatesOutsideTheSurface();
+    void spanFillMatchesQPainter_data();
+    void spanFillMatchesQPainter();
+    void spanFillKeepsToItsClip();
 
 private:
     ULONG_PTR token = 0;
@@ -272,6 +280,112 @@ void tst_Drawing::coordinatesOutsideTheSurface()
     for (int y = 0; y < 100; y += 9)
         for (int x = 0; x < 100; x += 9)
             QCOMPARE(surface.pixel(x, y), qRgb(255, 0, 0));
+}
+
+using Polygons = std::vector<std::vector<QPointF>>;
+Q_DECLARE_METATYPE(Polygons)
+
+namespace {
+
+Polygons WarpedEllipse(std::array<TGPPointF, 4> corners)
+{
+    Path path;
+    AddEllipse(path, 214, 141, 429, 283);
+    WarpPath(path, corners, Bounds(path), 0.25);
+    Polygons polygons(1);
+    for (const TGPPointF& p : path.points)
+        polygons[0].emplace_back(p.X, p.Y);
+    return polygons;
+}
+
+// A texture with alpha, premultiplied, to check the blend as well as the copy.
+QImage Translucent(int w, int h)
+{
+    QImage image = Checker(w, h).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = image.pixel(x, y);
+            image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), (x * 37 + y * 11) % 256));
+        }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+void tst_Drawing::spanFillMatchesQPainter_data()
+{
+    QTest::addColumn<Polygons>("polygons");
+    QTest::addColumn<bool>("evenOdd");
+    QTest::addColumn<QImage>("texture");
+    const QImage opaque = Checker(13, 7);
+    QTest::newRow("ellipse") << WarpedEllipse({{{214, 141}, {643, 141}, {214, 424}, {643, 424}}}) << true << opaque;
+    QTest::newRow("strong warp") << WarpedEllipse({{{380, 30}, {480, 50}, {20, 540}, {840, 500}}}) << true << opaque;
+    QTest::newRow("crossing") << WarpedEllipse({{{214, 141}, {643, 141}, {643, 424}, {150, 300}}}) << true << opaque;
+    QTest::newRow("translucent texture") << WarpedEllipse({{{100, 50}, {700, 141}, {214, 500}, {643, 424}}}) << true
+                                         << Translucent(17, 9);
+    const Polygons star{{{430, 20}, {700, 540}, {60, 200}, {800, 200}, {160, 540}}};
+    QTest::newRow("star, even-odd") << star << true << opaque;
+    QTest::newRow("star, nonzero") << star << false << opaque;
+    QTest::newRow("two figures") << Polygons{{{10, 10}, {300, 20}, {150, 400}}, {{200, 100}, {800, 150}, {500, 560}}}
+                                 << true << opaque;
+}
+
+void tst_Drawing::spanFillMatchesQPainter()
+{
+    QFETCH(Polygons, polygons);
+    QFETCH(bool, evenOdd);
+    QFETCH(QImage, texture);
+    QImage ours = White(859, 567), qt = White(859, 567);
+    QVERIFY(FillTiled({&ours, {}, ours.rect()}, polygons, evenOdd ? FillRule::EvenOdd : FillRule::NonZero, texture));
+
+    QPainterPath path;
+    path.setFillRule(evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+    double perimeter = 0;
+    for (const auto& polygon : polygons) {
+        path.addPolygon(QPolygonF(QList<QPointF>(polygon.begin(), polygon.end())));
+        path.closeSubpath();
+        for (std::size_t i = 0; i < polygon.size(); ++i)
+            perimeter += QLineF(polygon[i], polygon[(i + 1) % polygon.size()]).length();
+    }
+    QPainter(&qt).fillPath(path, QBrush(texture));
+
+    // Every difference must be an edge pixel: one whose 3 x 3 neighbourhood QPainter fills
+    // only in part.
+    std::vector<char> inside(859 * 567);
+    for (int y = 0; y < 567; ++y)
+        for (int x = 0; x < 859; ++x)
+            inside[y * 859 + x] = path.contains(QPointF(x + 0.5, y + 0.5));
+    int differing = 0, interior = 0;
+    for (int y = 1; y < 566; ++y)
+        for (int x = 1; x < 858; ++x) {
+            int filled = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    filled += inside[(y + dy) * 859 + x + dx];
+            interior += filled == 9;
+            if (ours.pixel(x, y) == qt.pixel(x, y))
+                continue;
+            ++differing;
+            QVERIFY2(filled > 0 && filled < 9, qPrintable(QString("pixel %1,%2 differs inside or outside").arg(x).arg(y)));
+        }
+    qInfo("%d pixels differ, along %.0f px of edges, %d interior pixels", differing, perimeter, interior);
+    QVERIFY(interior > 10000);
+    // Both sample pixel centres; they differ only where an edge passes within rounding of one.
+    QVERIFY(differing <= perimeter / 50);
+}
+
+void tst_Drawing::spanFillKeepsToItsClip()
+{
+    const QImage texture = Checker(13, 7);
+    QImage image = White(300, 200);
+    const Polygons square{{{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}}};
+    // Logical (0, 0) at device (5, 35), as for a child widget; only device x 20..119, y 40..89.
+    QVERIFY(FillTiled({&image, {5, 35}, QRect(20, 40, 100, 50)}, square, FillRule::EvenOdd, texture));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const bool inClip = x >= 20 && x < 120 && y >= 40 && y < 90;
+            QCOMPARE(image.pixel(x, y), inClip ? texture.pixel((x - 5) % 13, (y - 35) % 7) : qRgb(255, 255, 255));
+        }
 }
 
 QTEST_GUILESS_MAIN(tst_Drawing)

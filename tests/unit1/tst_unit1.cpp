@@ -33,6 +33,14 @@ std::unique_ptr<TForm1> MakeForm()
     return form;
 }
 
+// Paints the panel into an image the way a window paints it: straight into 32-bit pixels.
+QImage Render(TMyPanel& panel)
+{
+    QImage image(panel.size(), QImage::Format_RGB32);
+    panel.render(&image);
+    return image;
+}
+
 QPoint Corner(const TMyPanel& panel, int i)
 {
     return {int(panel.Corners()[i].X), int(panel.Corners()[i].Y)};
@@ -53,7 +61,7 @@ void Play(TMyPanel& panel, const QString& script)
         const QStringList w = step.simplified().split(' ');
         const QString& op = w[0];
         if (op == "paint") {
-            panel.grab();
+            Render(panel);
             continue;
         }
         if (op == "reset") {
@@ -177,6 +185,7 @@ private slots:
     void warpedPaint();
     void crossingQuadrilateral();
     void textureFileChanges();
+    void windowShowsWhatThePanelPaints();
 
 private:
     std::unique_ptr<TApplication> application;
@@ -378,7 +387,7 @@ void tst_Unit1::formOwnsPanelAndShutdownComesLast()
 {
     auto form = MakeForm();
     QPointer<QWidget> panel = PanelOf(*form);
-    PanelOf(*form)->grab();
+    Render(*PanelOf(*form));
     QCOMPARE(GdiplusLiveObjects(), 1);
     QCOMPARE(GdiplusShutdown(token), ObjectBusy);
     form.reset();
@@ -393,7 +402,7 @@ void tst_Unit1::designedFirstPaint()
 {
     const auto form = MakeForm();
     TMyPanel* panel = PanelOf(*form);
-    const QImage shot = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = Render(*panel);
     QCOMPARE(shot.size(), QSize(859, 567));
     for (int i = 0; i < 4; ++i)
         QCOMPARE(Corner(*panel, i), designedCorners[i]);
@@ -430,7 +439,7 @@ void tst_Unit1::warpedPaint()
     const auto form = MakeForm();
     TMyPanel* panel = PanelOf(*form);
     Play(*panel, "paint; down L 643 424; move 800 520; up L 800 520");
-    const QImage shot = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = Render(*panel);
     QCOMPARE(Corner(*panel, 3), QPoint(800, 520));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(Corner(*panel, i), designedCorners[i]);
@@ -443,7 +452,7 @@ void tst_Unit1::crossingQuadrilateral()
     const auto form = MakeForm();
     TMyPanel* panel = PanelOf(*form);
     Play(*panel, "paint; down L 643 424; move 150 300; up L 150 300");
-    const QImage shot = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = Render(*panel);
     QCOMPARE(GdiplusLiveObjects(), 1);
     // The right side, from (643, 141) to (150, 300), crosses the left one at x = 214.
     const auto sideY = [](double x) { return 141 + (643 - x) * (300 - 141) / (643 - 150); };
@@ -460,8 +469,8 @@ void tst_Unit1::textureFileChanges()
     const auto form = MakeForm();
     TMyPanel* panel = PanelOf(*form);
     const QString file = QCoreApplication::applicationDirPath() + "/502.gif";
-    const auto centre = [&] { return panel->grab().toImage().pixel(400, 300); };
-    const auto handle = [&] { return panel->grab().toImage().pixel(214 - 4, 141); };
+    const auto centre = [&] { return Render(*panel).pixel(400, 300); };
+    const auto handle = [&] { return Render(*panel).pixel(214 - 4, 141); };
     const QImage texture = Texture();
     QCOMPARE(centre(), texture.pixel(400 % texture.width(), 300 % texture.height()));
 
@@ -477,6 +486,22 @@ void tst_Unit1::textureFileChanges()
     QVERIFY(QFile::remove(file));
     QVERIFY(magenta.save(file, "PNG"));
     QCOMPARE(centre(), qRgb(255, 0, 255));
+}
+
+void tst_Unit1::windowShowsWhatThePanelPaints()
+{
+    const auto form = MakeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    TMyPanel* panel = PanelOf(*form);
+    QTRY_VERIFY(panel->LaidOut());
+    QWindow* window = form->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, panel->pos() + designedCorners[3]);
+    QTest::mouseMove(window, panel->pos() + QPoint(790, 500));
+    // The window's own pixels, painted into its backing store at the panel's place.
+    const QImage shown = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, panel->pos() + QPoint(790, 500));
+    QCOMPARE(shown.copy(QRect(panel->pos(), panel->size())), Render(*panel));
 }
 
 QTEST_MAIN(tst_Unit1)
