@@ -1,6 +1,6 @@
 #include "Graphics.h"
 
-#include "SpanFill.h"
+#include "Raster.h"
 
 #include "geometry/Clip.h"
 #include "geometry/Warp.h"
@@ -94,14 +94,23 @@ bool FillFast(QPainter& painter, const Path& path, const QImage& texture)
     SpanTarget target;
     if (!PlainImageTarget(painter, target))
         return false;
-    std::vector<std::vector<QPointF>> polygons;
+    const bool straight = std::all_of(path.types.begin(), path.types.end(), [](std::uint8_t type) {
+        return (type & PathPointTypeTypeMask) != PathPointTypeBezier;
+    });
+    const bool finite = std::all_of(path.points.begin(), path.points.end(),
+                                    [](const TGPPointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
+    if (straight && finite)
+        return FillTiled(target, path, texture);
+    Path flat;
+    flat.fillRule = path.fillRule;
     for (const std::vector<Homogeneous>& figure : FiniteFigures(path)) {
-        std::vector<QPointF>& polygon = polygons.emplace_back();
-        polygon.reserve(figure.size());
-        for (const Homogeneous& h : figure)
-            polygon.emplace_back(h.x, h.y);
+        for (const Homogeneous& h : figure) {
+            flat.points.push_back({float(h.x), float(h.y)});
+            flat.types.push_back(PathPointTypeLine);
+        }
+        flat.types[flat.types.size() - figure.size()] = PathPointTypeStart;
     }
-    return FillTiled(target, polygons, path.fillRule, texture);
+    return FillTiled(target, flat, texture);
 }
 
 } // namespace
@@ -152,6 +161,11 @@ Status TGPGraphics::DrawLine(const TGPPen* pen, float x1, float y1, float x2, fl
     auto inside = [&](double x, double y) {
         return x >= band.left && x <= band.right && y >= band.top && y <= band.bottom;
     };
+    SpanTarget target;
+    if (pen->GetWidth() == 1.0f && qAlpha(pen->GetColor()) == 255 && PlainImageTarget(painter, target)) {
+        DrawThinLine(target, x1, y1, x2, y2, pen->GetColor());
+        return Ok;
+    }
     // Only a line reaching past the band is moved, so ordinary lines rasterize untouched.
     if (!(inside(ax, ay) && inside(bx, by))
         && !ClipSegment(ax, ay, bx, by, band.left, band.top, band.right, band.bottom))
@@ -167,14 +181,31 @@ Status TGPGraphics::DrawRectangle(const TGPPen* pen, float x, float y, float wid
         return SetStatus(Usable() ? InvalidParameter : GdiplusNotInitialized);
     if (!pen || !Finite({x, y, width, height}) || !Finite({x + width, y + height}))
         return SetStatus(InvalidParameter);
+    if (width < 0 || height < 0)
+        return Ok;
     QPainter& painter = hdc->Painter();
     const Band band = GuardBand(painter);
-    const double left = std::max<double>(x, band.left), right = std::min<double>(double(x) + width, band.right);
-    const double top = std::max<double>(y, band.top), bottom = std::min<double>(double(y) + height, band.bottom);
-    if (left > right || top > bottom)
+    // An upright outline with flat caps and mitred joins is a frame of four bands: the
+    // pixels whose centres lie within half the pen's width of the rectangle's edges.
+    const double half = pen->GetWidth() / 2.0;
+    auto column = [&](double v) { return int(std::clamp(std::ceil(v - 0.5), band.left, band.right)); };
+    auto row = [&](double v) { return int(std::clamp(std::ceil(v - 0.5), band.top, band.bottom)); };
+    const int outerLeft = column(x - half), outerRight = column(double(x) + width + half);
+    const int outerTop = row(y - half), outerBottom = row(double(y) + height + half);
+    const int innerLeft = std::max(column(x + half), outerLeft), innerRight = std::min(column(double(x) + width - half), outerRight);
+    const int innerTop = std::max(row(y + half), outerTop), innerBottom = std::min(row(double(y) + height - half), outerBottom);
+    const QColor color = QColor::fromRgba(pen->GetColor());
+    auto fill = [&](int left, int top, int right, int bottom) {
+        if (right > left && bottom > top)
+            painter.fillRect(left, top, right - left, bottom - top, color);
+    };
+    if (innerLeft >= innerRight || innerTop >= innerBottom) {
+        fill(outerLeft, outerTop, outerRight, outerBottom);
         return Ok;
-    painter.setPen(MakePen(*pen));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(left, top, right - left, bottom - top));
+    }
+    fill(outerLeft, outerTop, outerRight, innerTop);
+    fill(outerLeft, innerBottom, outerRight, outerBottom);
+    fill(outerLeft, innerTop, innerLeft, innerBottom);
+    fill(innerRight, innerTop, outerRight, innerBottom);
     return Ok;
 }

@@ -21,13 +21,14 @@ Point2 Project(const Homogeneous& h)
     return {h.x / h.w, h.y / h.w};
 }
 
-double DistanceToSegment(Point2 p, Point2 a, Point2 b)
+double SquaredDistanceToSegment(Point2 p, Point2 a, Point2 b)
 {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length2 = dx * dx + dy * dy;
     double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+    return ex * ex + ey * ey;
 }
 
 bool OutsideLimit(const Point2 (&p)[4])
@@ -50,8 +51,9 @@ bool ChordSuffices(const Homogeneous (&q)[4], double flatness)
     // A hull wholly past one side of the limit cannot reach inside it, nor can its chord.
     if (OutsideLimit(p))
         return true;
-    return DistanceToSegment(p[1], p[0], p[3]) <= flatness
-        && DistanceToSegment(p[2], p[0], p[3]) <= flatness;
+    const double tolerance = flatness * flatness;
+    return SquaredDistanceToSegment(p[1], p[0], p[3]) <= tolerance
+        && SquaredDistanceToSegment(p[2], p[0], p[3]) <= tolerance;
 }
 
 Homogeneous Mid(const Homogeneous& a, const Homogeneous& b)
@@ -109,9 +111,13 @@ bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRect
 
     std::vector<HalfSpace> planes = BoxPlanes(-warpLimit, -warpLimit, warpLimit, warpLimit);
     planes.insert(planes.begin(), HalfSpace{0, 0, 1, -warpHorizon});
+    auto inside = [](const Homogeneous& h) {
+        return h.w >= warpHorizon && std::abs(h.x) <= warpLimit * h.w && std::abs(h.y) <= warpLimit * h.w;
+    };
     for (std::vector<Homogeneous>& polygon : polygons) {
-        for (const HalfSpace& plane : planes)
-            ClipPolygon(polygon, plane);
+        if (!std::all_of(polygon.begin(), polygon.end(), inside))
+            for (const HalfSpace& plane : planes)
+                ClipPolygon(polygon, plane);
         if (polygon.size() < 3)
             continue;
         for (const Homogeneous& h : polygon) {

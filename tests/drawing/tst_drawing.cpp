@@ -1,5 +1,5 @@
 #include "drawing/Gdiplus.h"
-#include "drawing/SpanFill.h"
+#include "drawing/Raster.h"
 #include "geometry/Warp.h"
 
 #include <QPainter>
@@ -298,6 +298,18 @@ Polygons WarpedEllipse(std::array<TGPPointF, 4> corners)
     return polygons;
 }
 
+Path ToPath(const Polygons& polygons, FillRule rule)
+{
+    Path path;
+    path.fillRule = rule;
+    for (const auto& polygon : polygons)
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            path.points.push_back({float(polygon[i].x()), float(polygon[i].y())});
+            path.types.push_back(i == 0 ? PathPointTypeStart : PathPointTypeLine);
+        }
+    return path;
+}
+
 // A texture with alpha, premultiplied, to check the blend as well as the copy.
 QImage Translucent(int w, int h)
 {
@@ -336,7 +348,7 @@ void tst_Drawing::spanFillMatchesQPainter()
     QFETCH(bool, evenOdd);
     QFETCH(QImage, texture);
     QImage ours = White(859, 567), qt = White(859, 567);
-    QVERIFY(FillTiled({&ours, {}, ours.rect()}, polygons, evenOdd ? FillRule::EvenOdd : FillRule::NonZero, texture));
+    QVERIFY(FillTiled({&ours, {}, ours.rect()}, ToPath(polygons, evenOdd ? FillRule::EvenOdd : FillRule::NonZero), texture));
 
     QPainterPath path;
     path.setFillRule(evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
@@ -380,7 +392,7 @@ void tst_Drawing::spanFillKeepsToItsClip()
     QImage image = White(300, 200);
     const Polygons square{{{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}}};
     // Logical (0, 0) at device (5, 35), as for a child widget; only device x 20..119, y 40..89.
-    QVERIFY(FillTiled({&image, {5, 35}, QRect(20, 40, 100, 50)}, square, FillRule::EvenOdd, texture));
+    QVERIFY(FillTiled({&image, {5, 35}, QRect(20, 40, 100, 50)}, ToPath(square, FillRule::EvenOdd), texture));
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x) {
             const bool inClip = x >= 20 && x < 120 && y >= 40 && y < 90;

@@ -259,6 +259,7 @@ void Soak(bool degenerate, int paints)
 
 int main(int, char* argv[])
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     GdiplusStartupInput input;
     ULONG_PTR token = 0;

@@ -1,0 +1,216 @@
+#include "Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct Edge {
+    double x0, y0, slope;
+    int first, last;  // scanlines first <= y < last
+    int direction;
+};
+
+struct Crossing {
+    double x;
+    int direction;
+    bool operator<(const Crossing& other) const { return x < other.x; }
+};
+
+int Wrap(int v, int n)
+{
+    const int m = v % n;
+    return m < 0 ? m + n : m;
+}
+
+// The first scanline whose centre is at or below y, within [low, high].
+int ScanlineAt(double y, int low, int high)
+{
+    return int(std::clamp(std::ceil(y - 0.5), double(low), double(high)));
+}
+
+void CopyRow(quint32* dest, const quint32* texture, int width, int from, int to)
+{
+    int tx = Wrap(from, width);
+    for (int x = from; x < to;) {
+        const int run = std::min(width - tx, to - x);
+        std::memcpy(dest + x, texture + tx, size_t(run) * sizeof(quint32));
+        x += run;
+        tx = 0;
+    }
+}
+
+// The texture repeated side by side at least `width` pixels wide, so that a span is one
+// copy rather than one per repeat: with a narrow texture the copies' own cost dominates.
+// Kept from paint to paint; none when it would take more than a few megabytes.
+const QImage* WideTexture(const QImage& texture, int width)
+{
+    constexpr qsizetype limit = 4 << 20;
+    static QImage wide;
+    static qint64 key = 0;
+    const int repeats = (width + texture.width() - 1) / texture.width() + 1;
+    if (qsizetype(repeats) * texture.width() * texture.height() * 4 > limit)
+        return nullptr;
+    if (wide.isNull() || key != texture.cacheKey() || wide.width() < repeats * texture.width()) {
+        wide = QImage(repeats * texture.width(), texture.height(), texture.format());
+        if (wide.isNull())
+            return nullptr;
+        for (int y = 0; y < texture.height(); ++y)
+            CopyRow(reinterpret_cast<quint32*>(wide.scanLine(y)), reinterpret_cast<const quint32*>(texture.constScanLine(y)),
+                    texture.width(), 0, wide.width());
+        key = texture.cacheKey();
+    }
+    return &wide;
+}
+
+void BlendRow(quint32* dest, const quint32* texture, int width, int from, int to)
+{
+    int tx = Wrap(from, width);
+    for (int x = from; x < to; ++x) {
+        const quint32 s = texture[tx];
+        const quint32 alpha = s >> 24;
+        if (alpha == 255) {
+            dest[x] = s;
+        } else if (alpha != 0) {
+            // Premultiplied "over": each channel times (255 - alpha) / 255, rounded as QPainter does.
+            const quint32 d = dest[x], keep = 255 - alpha;
+            quint32 rb = (d & 0xFF00FF) * keep;
+            rb = ((rb + ((rb >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+            quint32 ag = ((d >> 8) & 0xFF00FF) * keep;
+            ag = (ag + ((ag >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
+            dest[x] = s + rb + ag;
+        }
+        if (++tx == width)
+            tx = 0;
+    }
+}
+
+bool Supported(const QImage& image, const QImage& texture)
+{
+    const QImage::Format t = texture.format(), d = image.format();
+    const bool opaque = t == QImage::Format_RGB32;
+    if (!opaque && t != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    return d == QImage::Format_RGB32 || d == QImage::Format_ARGB32_Premultiplied
+        || (d == QImage::Format_ARGB32 && opaque);
+}
+
+} // namespace
+
+bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture)
+{
+    if (!target.image || texture.isNull() || !Supported(*target.image, texture))
+        return false;
+    QImage& image = *target.image;
+    // The writable rows and columns, in logical coordinates.
+    const QRect area = target.clip.intersected(image.rect()).translated(-target.offset);
+    if (area.isEmpty())
+        return true;
+
+    // Scratch space kept from paint to paint.
+    static std::vector<Edge> edges;
+    static std::vector<Crossing> crossings;
+    static std::vector<std::size_t> active;
+    edges.clear();
+    for (const Figure& figure : Figures(path))
+        for (std::size_t i = figure.first; i <= figure.last; ++i) {
+            const TGPPointF& p = path.points[i];
+            const TGPPointF& q = path.points[i == figure.last ? figure.first : i + 1];
+            const int direction = p.Y < q.Y ? 1 : -1;
+            const TGPPointF& a = direction > 0 ? p : q;
+            const TGPPointF& b = direction > 0 ? q : p;
+            const int first = ScanlineAt(a.Y, area.top(), area.bottom() + 1);
+            const int last = ScanlineAt(b.Y, area.top(), area.bottom() + 1);
+            if (first < last)
+                edges.push_back({a.X, a.Y, (double(b.X) - a.X) / (double(b.Y) - a.Y), first, last, direction});
+        }
+    if (edges.empty())
+        return true;
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.first < r.first; });
+
+    const bool opaque = texture.format() == QImage::Format_RGB32;
+    const int tw = texture.width(), th = texture.height();
+    const QImage* wide = opaque && tw < 256 ? WideTexture(texture, area.width()) : nullptr;
+    const double left = area.left(), right = area.right() + 1;
+    const FillRule rule = path.fillRule;
+    // QImage::scanLine() checks for sharing at every call; take the pixels once.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    std::size_t next = 0;
+    active.clear();
+    for (int y = edges.front().first; y <= area.bottom(); ++y) {
+        while (next < edges.size() && edges[next].first == y)
+            active.push_back(next++);
+        std::size_t kept = 0;
+        for (std::size_t e : active)
+            if (edges[e].last > y)
+                active[kept++] = e;
+        active.resize(kept);
+        if (active.empty()) {
+            if (next == edges.size())
+                break;
+            continue;
+        }
+        crossings.clear();
+        for (std::size_t e : active) {
+            const Edge& edge = edges[e];
+            crossings.push_back({edge.x0 + (y + 0.5 - edge.y0) * edge.slope, edge.direction});
+        }
+        // Few crossings per row, mostly in order from the row before: insertion sort.
+        for (std::size_t i = 1; i < crossings.size(); ++i)
+            for (std::size_t j = i; j > 0 && crossings[j] < crossings[j - 1]; --j)
+                std::swap(crossings[j], crossings[j - 1]);
+
+        auto* dest = reinterpret_cast<quint32*>(bits + (y + target.offset.y()) * stride) + target.offset.x();
+        const auto* row = reinterpret_cast<const quint32*>(texture.constScanLine(Wrap(y, th)));
+        const auto* wideRow = wide ? reinterpret_cast<const quint32*>(wide->constScanLine(Wrap(y, th))) : nullptr;
+        int winding = 0;
+        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding = rule == FillRule::EvenOdd ? (winding ^ 1) : winding + crossings[i].direction;
+            if (winding == 0)
+                continue;
+            const int from = int(std::clamp(std::ceil(crossings[i].x - 0.5), left, right));
+            const int to = int(std::clamp(std::ceil(crossings[i + 1].x - 0.5), left, right));
+            if (from >= to)
+                continue;
+            if (wideRow)
+                std::memcpy(dest + from, wideRow + Wrap(from, tw), size_t(to - from) * sizeof(quint32));
+            else
+                (opaque ? CopyRow : BlendRow)(dest, row, tw, from, to);
+        }
+    }
+    return true;
+}
+
+void DrawThinLine(const SpanTarget& target, double x1, double y1, double x2, double y2, quint32 color)
+{
+    QImage& image = *target.image;
+    const QRect area = target.clip.intersected(image.rect()).translated(-target.offset);
+    if (area.isEmpty())
+        return;
+    const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+    // Walk the major axis as u, with v across it.
+    double u1 = steep ? y1 : x1, u2 = steep ? y2 : x2, v1 = steep ? x1 : y1, v2 = steep ? x2 : y2;
+    if (u1 > u2) {
+        std::swap(u1, u2);
+        std::swap(v1, v2);
+    }
+    const double uLow = steep ? area.top() : area.left(), uHigh = (steep ? area.bottom() : area.right()) + 1;
+    const double vLow = steep ? area.left() : area.top(), vHigh = (steep ? area.right() : area.bottom()) + 1;
+    const int first = int(std::clamp(std::ceil(u1 - 0.5), uLow, uHigh));
+    const int last = int(std::clamp(std::ceil(u2 - 0.5), uLow, uHigh));
+    const double slope = u2 > u1 ? (v2 - v1) / (u2 - u1) : 0;
+    // QImage::scanLine() checks for sharing at every call; take the pixels once.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int u = first; u < last; ++u) {
+        const double v = v1 + (u + 0.5 - u1) * slope;
+        if (v < vLow || v >= vHigh)
+            continue;
+        // Floor without a library call; v is within the image here.
+        const int across = int(v) - (v < int(v));
+        const int x = steep ? across : u, y = steep ? u : across;
+        reinterpret_cast<quint32*>(bits + (y + target.offset.y()) * stride)[x + target.offset.x()] = color;
+    }
+}
