@@ -20,6 +20,9 @@ struct Decoded {
     QImage image;
     Status status = GenericError;
     bool valid = false;
+    // The file the bytes were read from, and when they were read.
+    struct stat file {};
+    timespec readAt {};
 };
 
 Decoded& LastDecoded()
@@ -28,46 +31,60 @@ Decoded& LastDecoded()
     return decoded;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+        && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Whether the file is, beyond doubt, the one whose bytes were read last: the same inode,
+// size and times, and its last change (ctime, which every write and rename sets and no
+// program can set back) a whole second before that read, so that the read cannot have
+// seen a write still in progress. Anything else is read and compared byte for byte.
+bool Unchanged(const Decoded& last, const struct stat& info)
+{
+    return last.valid && SameFile(last.file, info) && info.st_ctim.tv_sec + 1 < last.readAt.tv_sec;
+}
+
 Status StatusOfOpenError(int error)
 {
     return error == EACCES || error == EPERM ? AccessDenied : FileNotFound;
 }
 
-// Reads the whole of a regular file into `bytes`, reusing its storage. The file is opened
-// without blocking, so that a pipe in its place cannot hang the paint, and checked once
-// open, so that what is read is what was checked.
-Status ReadFile(const QString& name, QByteArray& bytes)
+// Opens a regular file, without blocking, so that a pipe in its place cannot hang the
+// paint; what is checked is what is then read.
+Status OpenFile(const QString& name, int& fd, struct stat& info)
 {
-    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return StatusOfOpenError(errno);
-    struct stat info;
-    Status status = Ok;
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     if (::fstat(fd, &info) != 0)
-        status = GenericError;
-    else if (!S_ISREG(info.st_mode))
-        status = InvalidParameter;
-    else if (info.st_size > limit)
-        status = OutOfMemory;
+        return GenericError;
+    if (!S_ISREG(info.st_mode))
+        return InvalidParameter;
+    return info.st_size > limit ? OutOfMemory : Ok;
+}
+
+// Reads the whole file into `bytes`, reusing its storage.
+Status ReadAll(int fd, qsizetype size, QByteArray& bytes)
+{
+    bytes.resize(size);
     qsizetype length = 0;
-    if (status == Ok) {
-        bytes.resize(qsizetype(info.st_size));
-        // The file may have changed size since fstat: read what there is now, up to that.
-        while (length < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + length, size_t(bytes.size() - length));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                status = n < 0 ? GenericError : Ok;
-                break;
-            }
-            length += n;
-        }
-        bytes.truncate(length);
+    // The file may have changed size since fstat: read what there is now, up to that.
+    while (length < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + length, size_t(bytes.size() - length));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return GenericError;
+        if (n == 0)
+            break;
+        length += n;
     }
-    ::close(fd);
-    return status;
+    bytes.truncate(length);
+    return Ok;
 }
 
 Status Decode(const QByteArray& bytes, QImage& image)
@@ -86,27 +103,44 @@ Status Decode(const QByteArray& bytes, QImage& image)
     return image.isNull() ? OutOfMemory : Ok;
 }
 
+// The content of the file `name`, decoded only when it differs from the last one.
+Status Load(const QString& name, QImage& image)
+{
+    static QByteArray bytes;
+    int fd = -1;
+    struct stat info;
+    Status status = OpenFile(name, fd, info);
+    Decoded& last = LastDecoded();
+    if (status == Ok && !Unchanged(last, info)) {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        status = ReadAll(fd, qsizetype(info.st_size), bytes);
+        if (status == Ok && (!last.valid || last.bytes != bytes)) {
+            last.valid = false;
+            last.status = Decode(bytes, last.image);
+            if (last.status != Ok)
+                last.image = QImage();
+            last.bytes = bytes;
+            last.valid = true;
+        }
+        if (status == Ok) {
+            last.file = info;
+            last.readAt = now;
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (status == Ok && (status = last.status) == Ok)
+        image = last.image;
+    return status;
+}
+
 } // namespace
 
 TGPImage::TGPImage(std::u16string_view filename, bool)
 {
-    if (!Usable())
-        return;
-    static QByteArray bytes;
-    const QString name = QString::fromUtf16(filename.data(), qsizetype(filename.size()));
-    if (SetStatus(ReadFile(name, bytes)) != Ok)
-        return;
-    Decoded& last = LastDecoded();
-    if (!last.valid || last.bytes != bytes) {
-        last.valid = false;
-        last.status = Decode(bytes, last.image);
-        if (last.status != Ok)
-            last.image = QImage();
-        last.bytes = bytes;
-        last.valid = true;
-    }
-    if (SetStatus(last.status) == Ok)
-        pixels = last.image;
+    if (Usable())
+        SetStatus(Load(QString::fromUtf16(filename.data(), qsizetype(filename.size())), pixels));
 }
 
 unsigned TGPImage::GetWidth() const

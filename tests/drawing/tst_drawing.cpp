@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +52,8 @@ private slots:
     void cloneIsIndependent();
     void imageLoading_data();
     void imageLoading();
+    void unchangedBytesAreNotDecodedAgain();
+    void oldFileRewrittenInPlace();
     void textureTilesFromOrigin();
     void noImageFillsNothing();
     void penStrokes();
@@ -169,6 +173,43 @@ void tst_Drawing::imageLoading()
     QCOMPARE(int(image.GetLastStatus()), expected);
     QCOMPARE(int(image.GetWidth()), width);
     QCOMPARE(image.Pixels().isNull(), width == 0);
+}
+
+void tst_Drawing::unchangedBytesAreNotDecodedAgain()
+{
+    const QString file = dir.path() + "/again.png";
+    QVERIFY(Checker(7, 5).save(file, "PNG"));
+    const TGPImage first(Utf16(file));
+    const TGPImage second(Utf16(file));
+    QCOMPARE(second.Pixels().cacheKey(), first.Pixels().cacheKey());
+    // Other bytes, even under the same name and size, are decoded.
+    QVERIFY(QFile::remove(file));
+    QVERIFY(Checker(5, 7).save(file, "PNG"));
+    const TGPImage third(Utf16(file));
+    QCOMPARE(third.GetWidth(), 5u);
+}
+
+void tst_Drawing::oldFileRewrittenInPlace()
+{
+    const QString file = dir.path() + "/old.bmp";
+    QImage red(4, 4, QImage::Format_RGB32), blue(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    QVERIFY(red.save(file, "BMP"));
+    // Old enough that its unchanged times vouch for its bytes.
+    QTest::qWait(2100);
+    QCOMPARE(TGPImage(Utf16(file)).Pixels().pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(TGPImage(Utf16(file)).Pixels().pixel(0, 0), qRgb(255, 0, 0));
+
+    // Rewritten in place to the same size with its modification time put back: its change
+    // time still moves, and the new bytes show.
+    const QDateTime modified = QFileInfo(file).lastModified();
+    QFile rewrite(file);
+    QVERIFY(rewrite.open(QIODevice::ReadWrite));
+    QVERIFY(blue.save(&rewrite, "BMP"));
+    QVERIFY(rewrite.setFileTime(modified, QFileDevice::FileModificationTime));
+    rewrite.close();
+    QCOMPARE(TGPImage(Utf16(file)).Pixels().pixel(0, 0), qRgb(0, 0, 255));
 }
 
 void tst_Drawing::textureTilesFromOrigin()
