@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -278,6 +279,9 @@ int main(int, char* argv[])
             if (!out.open(QIODevice::WriteOnly) || out.write(EncodeGif(texture)) < 0)
                 return 1;
             out.close();
+            // A texture file is as old as a user's: the first second after a change, each
+            // paint compares the file's bytes, later its unchanged times vouch for them.
+            QThread::sleep(2);
             for (const QSize size : {QSize(859, 567), QSize(1920, 1080), QSize(3840, 2160)})
                 Measure(size, side, texture, worst);
         }

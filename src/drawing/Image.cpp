@@ -54,9 +54,9 @@ Status StatusOfOpenError(int error)
 
 // Opens a regular file, without blocking, so that a pipe in its place cannot hang the
 // paint; what is checked is what is then read.
-Status OpenFile(const QString& name, int& fd, struct stat& info)
+Status OpenFile(const QByteArray& path, int& fd, struct stat& info)
 {
-    fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return StatusOfOpenError(errno);
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
@@ -107,10 +107,17 @@ Status Decode(const QByteArray& bytes, QImage& image)
 Status Load(const QString& name, QImage& image)
 {
     static QByteArray bytes;
-    int fd = -1;
-    struct stat info;
-    Status status = OpenFile(name, fd, info);
+    const QByteArray path = QFile::encodeName(name);
     Decoded& last = LastDecoded();
+    struct stat info;
+    // One system call when the file vouches for itself, which is every paint of a drag.
+    if (::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && Unchanged(last, info)) {
+        if (last.status == Ok)
+            image = last.image;
+        return last.status;
+    }
+    int fd = -1;
+    Status status = OpenFile(path, fd, info);
     if (status == Ok && !Unchanged(last, info)) {
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
