@@ -109,19 +109,30 @@ bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRect
     path.points.clear();
     path.types.clear();
 
-    std::vector<HalfSpace> planes = BoxPlanes(-warpLimit, -warpLimit, warpLimit, warpLimit);
-    planes.insert(planes.begin(), HalfSpace{0, 0, 1, -warpHorizon});
+    const std::vector<HalfSpace> planes = BoxPlanes(-warpLimit, -warpLimit, warpLimit, warpLimit);
     auto inside = [](const Homogeneous& h) {
-        return h.w >= warpHorizon && std::abs(h.x) <= warpLimit * h.w && std::abs(h.y) <= warpLimit * h.w;
+        return h.w > 0 && std::abs(h.x) <= warpLimit * h.w && std::abs(h.y) <= warpLimit * h.w;
     };
     for (std::vector<Homogeneous>& polygon : polygons) {
-        if (!std::all_of(polygon.begin(), polygon.end(), inside))
+        if (!std::all_of(polygon.begin(), polygon.end(), inside)) {
+            // A positive scale leaves a point's place, and the clip, as they are; scaled to
+            // unit size the points keep the clip's arithmetic well within double precision
+            // however far the corners are.
+            for (Homogeneous& h : polygon) {
+                const double size = std::max({std::abs(h.x), std::abs(h.y), std::abs(h.w)});
+                h = {h.x / size, h.y / size, h.w / size};
+            }
             for (const HalfSpace& plane : planes)
                 ClipPolygon(polygon, plane);
+            // Inside the cone w bounds x and y, so a vanishing w is a vanishing point.
+            std::erase_if(polygon, [](const Homogeneous& h) { return !(h.w > 1e-12); });
+        }
         if (polygon.size() < 3)
             continue;
         for (const Homogeneous& h : polygon) {
-            path.points.push_back({float(h.x / h.w), float(h.y / h.w)});
+            // Rounding may leave a clipped point a hair outside the limit.
+            path.points.push_back({float(std::clamp(h.x / h.w, -warpLimit, warpLimit)),
+                                   float(std::clamp(h.y / h.w, -warpLimit, warpLimit))});
             path.types.push_back(PathPointTypeLine);
         }
         path.types[path.types.size() - polygon.size()] = PathPointTypeStart;

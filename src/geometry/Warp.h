@@ -2,16 +2,17 @@
 // within a tolerance of the exactly mapped curve, measured after the map (a perspective
 // map magnifies, so a tolerance met before it says nothing about the screen).
 //
-// What lies behind the map's horizon (weight w <= warpHorizon) is clipped away, and so is
-// everything beyond warpLimit pixels from the origin: points past either would be
-// infinite or meaningless in 32-bit floats. Both clips keep the even-odd interior of every
-// point that remains, so a fill of the result is exact inside the limit.
+// What lies behind the map's horizon (weight w <= 0), where the map passes through
+// infinity, is clipped away, and so is everything beyond warpLimit pixels from the origin,
+// which no surface reaches and 32-bit floats no longer hold to the tolerance. The clip is
+// made in homogeneous coordinates against the cone over that square, which keeps the
+// even-odd interior of every point that remains, so a fill of the result is exact inside
+// the limit.
 #pragma once
 
 #include "Path.h"
 #include "Perspective.h"
 
-inline constexpr double warpHorizon = 1e-9;
 inline constexpr double warpLimit = 1 << 20;
 
 // Replaces `path` with its warped, flattened and clipped figures; figures wholly clipped

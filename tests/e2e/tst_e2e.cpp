@@ -61,6 +61,7 @@ void tst_EndToEnd::dragResetResizeAndClose()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(PROJECT1), {});
     QVERIFY(program.waitForStarted());
 
