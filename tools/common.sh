@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 build_packages=(cmake make g++ qt6-base-dev libx11-dev fonts-ipafont-gothic)
+test_packages=(xvfb xauth xdotool desktop-file-utils)
+fuzz_packages=(clang-14 libclang-rt-14-dev)
 
 install_missing() {
   local missing=()

@@ -3,6 +3,7 @@
 #include "classlib/Application.h"
 #include "drawing/GdiplusBase.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
@@ -12,7 +13,9 @@
 #include <QWindow>
 
 #include <cmath>
+#include <climits>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -164,7 +167,101 @@ void Verify(const FillCheck& check, const char* what)
     QCOMPARE(check.farMismatches, 0);
 }
 
+
+long ResidentMiB()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
+quint32 Crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (int v : values)
+        bytes.append(char(v));
+    return bytes;
+}
+
+QByteArray BigEndian(quint32 v)
+{
+    return Bytes({int(v >> 24), int(v >> 16), int(v >> 8), int(v)});
+}
+
+QByteArray PngChunk(const QByteArray& kind, const QByteArray& body)
+{
+    return BigEndian(quint32(body.size())) + kind + body + BigEndian(Crc32(kind + body));
+}
+
+// A complete, valid black-and-white PNG of 20000 x 20000 pixels: small on disk, 1.6 GB
+// once decoded to 32-bit pixels.
+QByteArray HugePng()
+{
+    const int side = 20000, rowBytes = 1 + side / 8;
+    QByteArray header = BigEndian(side) + BigEndian(side);
+    header += Bytes({1, 0, 0, 0, 0});
+    const QByteArray zlib = qCompress(QByteArray(qsizetype(rowBytes) * side, '\0'), 9).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", zlib) + PngChunk("IEND", {});
+}
+
+// A GIF whose logical screen is width x height, holding one 1 x 1 image.
+QByteArray GifScreen(int width, int height)
+{
+    QByteArray gif("GIF89a");
+    gif += Bytes({width, width >> 8, height, height >> 8, 0x80, 0, 0});
+    gif += QByteArray(6, '\0');
+    gif += QByteArray(",\0\0\0\0\1\0\1\0\0\2\2\x44\x01\0;", 17);
+    return gif;
+}
+
+// What every paint must show of the outline and the handles, whatever the texture or the
+// corners: each handle whose ring lies within the panel, and each side of the outline
+// where it crosses the panel away from the handles (within a pixel, for the rounding).
+void VerifyOutline(const QImage& shot, const std::array<TGPPointF, 4>& c)
+{
+    const QRgb black = qRgb(0, 0, 0);
+    const auto within = [&](double x, double y, int margin) {
+        return x >= margin && y >= margin && x < shot.width() - margin && y < shot.height() - margin;
+    };
+    for (const TGPPointF& k : c) {
+        if (!within(k.X, k.Y, 6))
+            continue;
+        const QPoint at(int(k.X), int(k.Y));
+        for (const QPoint d : {QPoint(-4, -4), QPoint(3, -4), QPoint(-4, 3), QPoint(3, 3), QPoint(-4, 0), QPoint(0, 3)})
+            QVERIFY2(shot.pixel(at + d) == black, qPrintable(QString("handle at %1,%2").arg(at.x()).arg(at.y())));
+    }
+    const int sides[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
+    for (const auto& [a, b] : sides)
+        for (int i = 1; i < 10; ++i) {
+            const double x = c[a].X + (double(c[b].X) - c[a].X) * i / 10, y = c[a].Y + (double(c[b].Y) - c[a].Y) * i / 10;
+            const bool nearHandle = std::any_of(c.begin(), c.end(), [&](const TGPPointF& k) {
+                return std::abs(x - k.X) < 8 && std::abs(y - k.Y) < 8;
+            });
+            if (!within(x, y, 2) || nearHandle)
+                continue;
+            bool drawn = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    drawn |= shot.pixel(int(std::floor(x)) + dx, int(std::floor(y)) + dy) == black;
+            QVERIFY2(drawn, qPrintable(QString("outline at %1,%2").arg(x).arg(y)));
+        }
+}
 } // namespace
+
+enum class TextureFile { Bytes, Directory, Dangling, Loop, Unreadable };
+Q_DECLARE_METATYPE(TextureFile)
 
 class tst_Unit1 : public QObject {
     Q_OBJECT
@@ -186,6 +283,10 @@ private slots:
     void crossingQuadrilateral();
     void textureFileChanges();
     void windowShowsWhatThePanelPaints();
+    void badTextureFile_data();
+    void badTextureFile();
+    void badGeometry_data();
+    void badGeometry();
 
 private:
     std::unique_ptr<TApplication> application;
@@ -502,6 +603,127 @@ void tst_Unit1::windowShowsWhatThePanelPaints()
     const QImage shown = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     QTest::mouseRelease(window, Qt::LeftButton, {}, panel->pos() + QPoint(790, 500));
     QCOMPARE(shown.copy(QRect(panel->pos(), panel->size())), Render(*panel));
+}
+
+void tst_Unit1::badTextureFile_data()
+{
+    QTest::addColumn<TextureFile>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fills");
+    QFile texture(QStringLiteral(TEXTURE_FILE));
+    QVERIFY(texture.open(QIODevice::ReadOnly));
+    const QByteArray gif = texture.readAll();
+    QByteArray noise(65536, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    QByteArray png, bmp;
+    {
+        QBuffer p(&png), b(&bmp);
+        p.open(QIODevice::WriteOnly);
+        b.open(QIODevice::WriteOnly);
+        QImage magenta(5, 3, QImage::Format_RGB32);
+        magenta.fill(Qt::magenta);
+        magenta.save(&p, "PNG");
+        magenta.save(&b, "BMP");
+    }
+    QTest::newRow("zero bytes") << TextureFile::Bytes << QByteArray() << false;
+    QTest::newRow("random bytes") << TextureFile::Bytes << noise << false;
+    QTest::newRow("truncated GIF") << TextureFile::Bytes << gif.left(gif.size() / 2) << true;
+    QTest::newRow("GIF declaring 65535 x 65535") << TextureFile::Bytes << GifScreen(65535, 65535) << false;
+    QTest::newRow("tiny GIF on a 5000 x 5000 screen") << TextureFile::Bytes << GifScreen(5000, 5000) << true;
+    QTest::newRow("valid PNG of 20000 x 20000") << TextureFile::Bytes << HugePng() << false;
+    QTest::newRow("PNG named 502.gif") << TextureFile::Bytes << png << true;
+    QTest::newRow("BMP named 502.gif") << TextureFile::Bytes << bmp << true;
+    QTest::newRow("a directory") << TextureFile::Directory << QByteArray() << false;
+    QTest::newRow("a dangling link") << TextureFile::Dangling << QByteArray() << false;
+    QTest::newRow("a link loop") << TextureFile::Loop << QByteArray() << false;
+    QTest::newRow("no read permission") << TextureFile::Unreadable << gif << false;
+}
+
+void tst_Unit1::badTextureFile()
+{
+    QFETCH(TextureFile, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fills);
+    if (kind == TextureFile::Unreadable && geteuid() == 0)
+        QSKIP("root reads any file, so the tests cannot take read permission away");
+    const QString dir = QCoreApplication::applicationDirPath(), file = dir + "/502.gif";
+    QVERIFY(QFile::remove(file));
+    switch (kind) {
+    case TextureFile::Directory: QVERIFY(QDir(dir).mkdir("502.gif")); break;
+    case TextureFile::Dangling: QVERIFY(QFile::link(dir + "/nowhere.gif", file)); break;
+    case TextureFile::Loop: QVERIFY(QFile::link(dir + "/loop.gif", file) && QFile::link(file, dir + "/loop.gif")); break;
+    default: {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), bytes.size());
+        if (kind == TextureFile::Unreadable)
+            QVERIFY(out.setPermissions(QFileDevice::WriteOwner));
+    }
+    }
+    const long before = ResidentMiB();
+    {
+        const auto form = MakeForm();
+        TMyPanel* panel = PanelOf(*form);
+        QImage shot = Render(*panel);
+        // Dragging over the same bytes paints again, and must not decode them again.
+        Play(*panel, "down L 643 424; move 700 500; move 710 510; up L 710 510");
+        shot = Render(*panel);
+        VerifyOutline(shot, panel->Corners());
+        QCOMPARE(shot.pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(shot.pixel(858, 300), qRgb(0xA0, 0xA0, 0xA0));
+        QCOMPARE(shot.pixel(100, 100), qRgb(255, 255, 255));
+        QCOMPARE(shot.pixel(428, 282) != qRgb(255, 255, 255), fills);
+    }
+    // A decoded image is kept until the bytes change; nothing else may stay.
+    QVERIFY2(ResidentMiB() - before < 160, qPrintable(QString("%1 MiB more").arg(ResidentMiB() - before)));
+    QDir(dir).rmdir("502.gif");
+    QFile::remove(dir + "/loop.gif");
+    QFile::remove(file);
+}
+
+void tst_Unit1::badGeometry_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("script");
+    const QSize designed(859, 567);
+    QTest::newRow("corners at the int range's ends") << designed
+        << "paint; down L 214 141; move -2147483648 -2147483648; up L 0 0;"
+           "down L 643 141; move 2147483647 -2147483648; up L 0 0;"
+           "down L 214 424; move -2147483648 2147483647; up L 0 0;"
+           "down L 643 424; move 2147483647 2147483647; up L 0 0; paint";
+    QTest::newRow("corners at +-1e6") << designed
+        << "paint; down L 214 141; move -1000000 -1000000; up L 0 0; down L 643 424; move 1000000 1000000; up L 0 0; paint";
+    QTest::newRow("all four at one point") << designed
+        << "paint; down L 214 141; move 400 300; up L 0 0; down L 643 141; move 400 300; up L 0 0;"
+           "down L 214 424; move 400 300; up L 0 0; down L 643 424; move 400 300; up L 0 0; paint";
+    QTest::newRow("three collinear") << designed
+        << "paint; down L 643 141; move 428 141; up L 0 0; down L 643 424; move 643 141; up L 0 0; paint";
+    QTest::newRow("concave") << designed << "paint; down L 643 424; move 330 230; up L 0 0; paint";
+    QTest::newRow("crossing") << designed << "paint; down L 643 424; move 150 300; up L 0 0; paint";
+    QTest::newRow("horizon through the ellipse") << designed << "paint; down L 643 424; move 230 160; up L 0 0; paint";
+    QTest::newRow("0 x 0 before the layout") << QSize(0, 0) << "paint; down L 0 0; move 10 10; up L 0 0; paint";
+    QTest::newRow("1 x 1 before the layout") << QSize(1, 1) << "paint; down L 0 0; move 10 10; up L 0 0; paint";
+    QTest::newRow("1 x 5000 before the layout") << QSize(1, 5000) << "paint; down L 0 1250; move 0 2000; up L 0 0; paint";
+    QTest::newRow("5000 x 1 before the layout") << QSize(5000, 1) << "paint; down L 1250 0; move 2000 0; up L 0 0; paint";
+}
+
+void tst_Unit1::badGeometry()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, script);
+    const long before = ResidentMiB();
+    {
+        TMyPanel panel(nullptr);
+        panel.resize(size);
+        Play(panel, script);
+        if (!size.isEmpty()) {
+            VerifyOutline(Render(panel), panel.Corners());
+            QVERIFY(panel.LaidOut());
+        }
+        QCOMPARE(GdiplusLiveObjects(), panel.LaidOut() ? 1 : 0);
+    }
+    QVERIFY2(ResidentMiB() - before < 64, qPrintable(QString("%1 MiB more").arg(ResidentMiB() - before)));
 }
 
 QTEST_MAIN(tst_Unit1)
