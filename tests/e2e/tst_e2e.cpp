@@ -1,5 +1,6 @@
 // The program in a real X server: started as a user starts it, driven with xdotool, seen
 // through screenshots, closed with the window system's close request.
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -49,35 +50,61 @@ void SendCloseRequest(unsigned long window)
 
 } // namespace
 
+// The program started as a user starts it, and its window once it shows.
+struct Running {
+    QProcess program;
+    QString id;
+    QMap<QString, int> geometry;
+
+    bool Start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(PROJECT1), {});
+        if (!program.waitForStarted())
+            return false;
+        for (int i = 0; i < 100 && id.isEmpty(); ++i) {
+            QTest::qWait(100);
+            id = Xdotool({"search", "--onlyvisible", "--name", "^GDI\\+ Warp  マウス操作による領域設定$"});
+        }
+        for (const QString& line : Xdotool({"getwindowgeometry", "--shell", id}).split('\n'))
+            geometry[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+        return !id.isEmpty();
+    }
+    QPoint Origin() const { return QPoint(geometry["X"], geometry["Y"]); }
+    // The panel's top-left corner on the screen.
+    QPoint Panel() const { return Origin() + QPoint(5, 35); }
+
+    bool Close()
+    {
+        SendCloseRequest(id.toULong());
+        return program.waitForFinished(10000) && program.exitStatus() == QProcess::NormalExit
+            && program.exitCode() == 0;
+    }
+};
+
 class tst_EndToEnd : public QObject {
     Q_OBJECT
 private slots:
     void dragResetResizeAndClose();
+    void movesFasterThanPaintsDoNotPileUp();
 };
 
 void tst_EndToEnd::dragResetResizeAndClose()
 {
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(PROJECT1), {});
-    QVERIFY(program.waitForStarted());
-
-    QString id;
-    QTRY_VERIFY_WITH_TIMEOUT(!(id = Xdotool({"search", "--onlyvisible", "--name", "^GDI\\+ Warp  マウス操作による領域設定$"})).isEmpty(), 10000);
-    QCOMPARE(Xdotool({"getwindowname", id}), QString("GDI+ Warp  マウス操作による領域設定"));
+    Running run;
+    QVERIFY(run.Start());
+    QCOMPARE(Xdotool({"getwindowname", run.id}), QString("GDI+ Warp  マウス操作による領域設定"));
 
     // No window manager runs here: the window is where the program itself put it.
-    QMap<QString, int> g;
-    for (const QString& line : Xdotool({"getwindowgeometry", "--shell", id}).split('\n'))
-        g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    QCOMPARE(QSize(g["WIDTH"], g["HEIGHT"]), QSize(869, 607));
-    QCOMPARE(QPoint(g["X"], g["Y"]), QPoint((screen.width() - 869) / 2, (screen.height() - 607) / 2));
+    QCOMPARE(QSize(run.geometry["WIDTH"], run.geometry["HEIGHT"]), QSize(869, 607));
+    QCOMPARE(run.Origin(), QPoint((screen.width() - 869) / 2, (screen.height() - 607) / 2));
+    const QString id = run.id;
 
-    const QPoint panel = QPoint(g["X"], g["Y"]) + QPoint(5, 35);
+    const QPoint panel = run.Panel();
     const QPoint corner3 = panel + QPoint(643, 424), corner1 = panel + QPoint(643, 141);
     QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), corner3), 5000);
 
@@ -100,7 +127,7 @@ void tst_EndToEnd::dragResetResizeAndClose()
     QVERIFY(outline);
 
     // "リセット" brings the layout back.
-    const QPoint button = QPoint(g["X"], g["Y"]) + QPoint(8 + 37, 3 + 12);
+    const QPoint button = run.Origin() + QPoint(8 + 37, 3 + 12);
     Xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"});
     QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), corner3), 5000);
     QVERIFY(!HandleAt(Screenshot(), target));
@@ -113,10 +140,35 @@ void tst_EndToEnd::dragResetResizeAndClose()
     QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), panel + QPoint(718, 499)), 5000);
     QVERIFY(HandleAt(Screenshot(), panel + QPoint(239, 166)));
 
-    SendCloseRequest(id.toULong());
-    QVERIFY(program.waitForFinished(10000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(run.Close());
+}
+
+void tst_EndToEnd::movesFasterThanPaintsDoNotPileUp()
+{
+    Running run;
+    QVERIFY(run.Start());
+    const QPoint corner3 = run.Panel() + QPoint(643, 424);
+    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), corner3), 5000);
+    QStringList moves{"mousemove", QString::number(corner3.x()), QString::number(corner3.y()), "mousedown", "1"};
+    QPoint last;
+    for (int i = 0; i < 2000; ++i) {
+        last = run.Panel() + QPoint(500 + (i * 37) % 300, 300 + (i * 53) % 200);
+        moves << "mousemove" << QString::number(last.x()) << QString::number(last.y());
+    }
+    QElapsedTimer sending;
+    sending.start();
+    Xdotool(moves);
+    const qint64 sent = sending.elapsed();
+    QElapsedTimer settling;
+    settling.start();
+    while (!HandleAt(Screenshot(), last) && settling.elapsed() < 5000)
+        QTest::qWait(5);
+    const qint64 settled = settling.elapsed();
+    Xdotool({"mouseup", "1"});
+    qInfo("2000 pointer moves sent in %lld ms; the handle stood at the last one %lld ms after it", sent, settled);
+    QVERIFY(HandleAt(Screenshot(), last));
+    QVERIFY2(settled < 1000, qPrintable(QString("%1 ms").arg(settled)));
+    QVERIFY(run.Close());
 }
 
 QTEST_MAIN(tst_EndToEnd)
