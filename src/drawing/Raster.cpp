@@ -24,10 +24,13 @@ int Wrap(int v, int n)
     return m < 0 ? m + n : m;
 }
 
-// The first scanline whose centre is at or below y, within [low, high].
-int ScanlineAt(double y, int low, int high)
+// The first pixel whose centre is at or past v, within [low, high]. Without a library
+// call for the ceiling: this runs for every span of every row.
+int PixelAt(double v, double low, double high)
 {
-    return int(std::clamp(std::ceil(y - 0.5), double(low), double(high)));
+    const double c = std::clamp(v - 0.5, low, high);
+    const int t = int(c);
+    return t + (c > t);
 }
 
 void CopyRow(quint32* dest, const quint32* texture, int width, int from, int to)
@@ -120,8 +123,8 @@ bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture
             const int direction = p.Y < q.Y ? 1 : -1;
             const TGPPointF& a = direction > 0 ? p : q;
             const TGPPointF& b = direction > 0 ? q : p;
-            const int first = ScanlineAt(a.Y, area.top(), area.bottom() + 1);
-            const int last = ScanlineAt(b.Y, area.top(), area.bottom() + 1);
+            const int first = PixelAt(a.Y, area.top(), area.bottom() + 1);
+            const int last = PixelAt(b.Y, area.top(), area.bottom() + 1);
             if (first < last)
                 edges.push_back({a.X, a.Y, (double(b.X) - a.X) / (double(b.Y) - a.Y), first, last, direction});
         }
@@ -137,9 +140,13 @@ bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture
     // QImage::scanLine() checks for sharing at every call; take the pixels once.
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
+    const uchar* const textureBits = texture.constBits();
+    const uchar* const wideBits = wide ? wide->constBits() : nullptr;
+    const qsizetype textureStride = texture.bytesPerLine(), wideStride = wide ? wide->bytesPerLine() : 0;
     std::size_t next = 0;
     active.clear();
-    for (int y = edges.front().first; y <= area.bottom(); ++y) {
+    // ty follows y modulo the texture's height, without a division per row.
+    for (int y = edges.front().first, ty = Wrap(y, th); y <= area.bottom(); ++y, ty = ty + 1 == th ? 0 : ty + 1) {
         while (next < edges.size() && edges[next].first == y)
             active.push_back(next++);
         std::size_t kept = 0;
@@ -163,15 +170,15 @@ bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture
                 std::swap(crossings[j], crossings[j - 1]);
 
         auto* dest = reinterpret_cast<quint32*>(bits + (y + target.offset.y()) * stride) + target.offset.x();
-        const auto* row = reinterpret_cast<const quint32*>(texture.constScanLine(Wrap(y, th)));
-        const auto* wideRow = wide ? reinterpret_cast<const quint32*>(wide->constScanLine(Wrap(y, th))) : nullptr;
+        const auto* row = reinterpret_cast<const quint32*>(textureBits + ty * textureStride);
+        const auto* wideRow = wide ? reinterpret_cast<const quint32*>(wideBits + ty * wideStride) : nullptr;
         int winding = 0;
         for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
             winding = rule == FillRule::EvenOdd ? (winding ^ 1) : winding + crossings[i].direction;
             if (winding == 0)
                 continue;
-            const int from = int(std::clamp(std::ceil(crossings[i].x - 0.5), left, right));
-            const int to = int(std::clamp(std::ceil(crossings[i + 1].x - 0.5), left, right));
+            const int from = PixelAt(crossings[i].x, left, right);
+            const int to = PixelAt(crossings[i + 1].x, left, right);
             if (from >= to)
                 continue;
             if (wideRow)
@@ -198,8 +205,8 @@ void DrawThinLine(const SpanTarget& target, double x1, double y1, double x2, dou
     }
     const double uLow = steep ? area.top() : area.left(), uHigh = (steep ? area.bottom() : area.right()) + 1;
     const double vLow = steep ? area.left() : area.top(), vHigh = (steep ? area.right() : area.bottom()) + 1;
-    const int first = int(std::clamp(std::ceil(u1 - 0.5), uLow, uHigh));
-    const int last = int(std::clamp(std::ceil(u2 - 0.5), uLow, uHigh));
+    const int first = PixelAt(u1, uLow, uHigh);
+    const int last = PixelAt(u2, uLow, uHigh);
     const double slope = u2 > u1 ? (v2 - v1) / (u2 - u1) : 0;
     // QImage::scanLine() checks for sharing at every call; take the pixels once.
     uchar* const bits = image.bits();

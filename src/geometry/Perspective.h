@@ -18,7 +18,7 @@ public:
     // Builds the map taking the upper-left, upper-right, lower-left and lower-right corners
     // of `source` onto corners[0..3]. Returns false, leaving `map` untouched, when there is
     // no such map or it has no area: a non-finite input, an empty source rectangle, or
-    // corners that put three points on one line. The map is scaled so that the corners'
+    // three corners on one line (to within a thousandth of a pixel). The map is scaled so that the corners'
     // weights are at most 1 and the side of the horizon that holds the source rectangle's
     // centre has positive weight.
     static bool FromRectToQuad(const TGPRectF& source, const std::array<TGPPointF, 4>& corners,
