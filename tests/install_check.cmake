@@ -1,0 +1,21 @@
+# Installs the build into a fresh prefix and checks that the program, its texture beside it,
+# the link on the path, the desktop entry (valid) and the icon are where a desktop expects.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE failed OUTPUT_QUIET)
+if(failed)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+foreach(file bin/Project1 libexec/project1/Project1 libexec/project1/502.gif
+             share/applications/project1.desktop share/icons/hicolor/scalable/apps/project1.svg)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+file(READ_SYMLINK ${PREFIX}/bin/Project1 target)
+if(NOT target STREQUAL "../libexec/project1/Project1")
+  message(FATAL_ERROR "bin/Project1 points to ${target}")
+endif()
+execute_process(COMMAND ${VALIDATE} ${PREFIX}/share/applications/project1.desktop RESULT_VARIABLE invalid)
+if(invalid)
+  message(FATAL_ERROR "the installed desktop entry is not valid")
+endif()
