@@ -68,27 +68,6 @@ QPainterPath ClippedOutline(const Path& path, const Band& band)
     return outline;
 }
 
-// Where the painter writes plainly into an image (whole-pixel offset, one clip rectangle,
-// no transform, opacity or compositing of its own), the image and that geometry.
-bool PlainImageTarget(QPainter& painter, SpanTarget& target)
-{
-    QPaintEngine* engine = painter.paintEngine();
-    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image || painter.hasClipping() || painter.opacity() != 1
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
-    auto* image = static_cast<QImage*>(device);
-    const QTransform t = painter.deviceTransform();
-    if (image->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx())
-        || t.dy() != std::floor(t.dy()))
-        return false;
-    const QRegion system = engine->systemClip();
-    if (system.rectCount() > 1)
-        return false;
-    target = {image, QPoint(int(t.dx()), int(t.dy())), system.isEmpty() ? image->rect() : system.boundingRect()};
-    return true;
-}
-
 bool FillFast(QPainter& painter, const Path& path, const QImage& texture)
 {
     SpanTarget target;
@@ -195,8 +174,14 @@ Status TGPGraphics::DrawRectangle(const TGPPen* pen, float x, float y, float wid
     const int innerLeft = std::max(column(x + half), outerLeft), innerRight = std::min(column(double(x) + width - half), outerRight);
     const int innerTop = std::max(row(y + half), outerTop), innerBottom = std::min(row(double(y) + height - half), outerBottom);
     const QColor color = QColor::fromRgba(pen->GetColor());
+    SpanTarget target;
+    const bool plain = qAlpha(pen->GetColor()) == 255 && PlainImageTarget(painter, target);
     auto fill = [&](int left, int top, int right, int bottom) {
-        if (right > left && bottom > top)
+        if (right <= left || bottom <= top)
+            return;
+        if (plain)
+            FillRect(target, QRect(left, top, right - left, bottom - top), pen->GetColor());
+        else
             painter.fillRect(left, top, right - left, bottom - top, color);
     };
     if (innerLeft >= innerRight || innerTop >= innerBottom) {

@@ -1,8 +1,12 @@
 #include "Raster.h"
 
+#include <QPaintEngine>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -17,6 +21,14 @@ struct Crossing {
     int direction;
     bool operator<(const Crossing& other) const { return x < other.x; }
 };
+
+// A run of one 32-bit value: wmemset is the C library's vectorised 32-bit fill, faster
+// here than QPainter's and than a plain loop, and wchar_t is 32 bits on this platform.
+static_assert(sizeof(wchar_t) == sizeof(quint32));
+void Fill(quint32* dest, int count, quint32 value)
+{
+    std::wmemset(reinterpret_cast<wchar_t*>(dest), wchar_t(value), size_t(count));
+}
 
 int Wrap(int v, int n)
 {
@@ -100,6 +112,40 @@ bool Supported(const QImage& image, const QImage& texture)
 }
 
 } // namespace
+
+bool PlainImageTarget(QPainter& painter, SpanTarget& target)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || painter.hasClipping() || painter.opacity() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform t = painter.deviceTransform();
+    if (image->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx())
+        || t.dy() != std::floor(t.dy()))
+        return false;
+    const QRegion system = engine->systemClip();
+    if (system.rectCount() > 1)
+        return false;
+    target = {image, QPoint(int(t.dx()), int(t.dy())), system.isEmpty() ? image->rect() : system.boundingRect()};
+    return true;
+}
+
+void FillRect(const SpanTarget& target, const QRect& rect, quint32 color)
+{
+    QImage& image = *target.image;
+    const QRect area = rect.translated(target.offset).intersected(target.clip).intersected(image.rect());
+    if (area.isEmpty())
+        return;
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        Fill(reinterpret_cast<quint32*>(bits + y * stride) + area.left(), area.width(), color);
+}
 
 bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture)
 {

@@ -14,12 +14,21 @@
 #include <QRect>
 
 
+class QPainter;
+
 struct SpanTarget {
     QImage* image = nullptr;
     // Device pixel of logical (0, 0), and the device rectangle that may be written.
     QPoint offset;
     QRect clip;
 };
+
+// Where the painter writes plainly into an image (whole-pixel offset, one clip rectangle,
+// no transform, opacity or compositing of its own), the image and that geometry.
+bool PlainImageTarget(QPainter& painter, SpanTarget& target);
+
+// Fills the logical rectangle with an opaque 0xAARRGGBB colour.
+void FillRect(const SpanTarget& target, const QRect& rect, quint32 color);
 
 // Fills the figures of `path`, straight lines only, each taken as closed (logical
 // coordinates, finite) on `target` with

@@ -56,6 +56,7 @@ private slots:
     void oldFileRewrittenInPlace();
     void textureTilesFromOrigin();
     void noImageFillsNothing();
+    void penStrokes_data();
     void penStrokes();
     void coordinatesOutsideTheSurface();
     void spanFillMatchesQPainter_data();
@@ -259,9 +260,20 @@ void tst_Drawing::noImageFillsNothing()
     QCOMPARE(surface, White(50, 50));
 }
 
+void tst_Drawing::penStrokes_data()
+{
+    // Pixels written straight into 32-bit images; any other format goes through QPainter.
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("RGB32") << QImage::Format_RGB32;
+    QTest::newRow("premultiplied ARGB32") << QImage::Format_ARGB32_Premultiplied;
+    QTest::newRow("RGB16") << QImage::Format_RGB16;
+    QTest::newRow("RGB888") << QImage::Format_RGB888;
+}
+
 void tst_Drawing::penStrokes()
 {
-    QImage surface = White(120, 120);
+    QFETCH(QImage::Format, format);
+    QImage surface = White(120, 120).convertToFormat(format);
     {
         DeviceContext dc(surface);
         TGPGraphics graphics(&dc);
@@ -271,6 +283,7 @@ void tst_Drawing::penStrokes()
         QCOMPARE(pen.SetWidth(2.0f), Ok);
         QCOMPARE(graphics.DrawRectangle(&pen, 60 - 3, 60 - 3, 6, 6), Ok);
     }
+    surface = surface.convertToFormat(QImage::Format_RGB32);
     const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
     for (int x = 10; x < 90; ++x)
         QCOMPARE(surface.pixel(x, 20), black);
