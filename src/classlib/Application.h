@@ -43,8 +43,6 @@ public:
     // The running executable's full path.
     String ExeName() const;
 
-    TForm* MainForm() const { return mainForm; }
-
 private:
     void Adopt(std::unique_ptr<TForm> form);
 

@@ -21,12 +21,6 @@ public:
         bits |= Bit(e);
         return *this;
     }
-    constexpr TSet& operator>>(Element e)
-    {
-        bits &= ~Bit(e);
-        return *this;
-    }
-    constexpr bool Empty() const { return bits == 0; }
     friend constexpr bool operator==(TSet, TSet) = default;
 
 private:

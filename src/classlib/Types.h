@@ -1,4 +1,5 @@
-// The class library's basic value types: an integer rectangle with half-open edges, and
+// The class library's basic value types: an integer rectangle (right and bottom edges
+// outside it), and
 // colours as opaque 0xRRGGBB values with the library's named colours at their usual
 // defaults (the stand-in follows no desktop theme).
 #pragma once
@@ -14,8 +15,6 @@ struct TRect {
 
     int Width() const { return Right - Left; }
     int Height() const { return Bottom - Top; }
-    // Left and top edges inside, right and bottom edges outside.
-    bool Contains(long long x, long long y) const { return Left <= x && x < Right && Top <= y && y < Bottom; }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
