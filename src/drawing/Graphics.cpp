@@ -135,16 +135,16 @@ Status TGPGraphics::DrawLine(const TGPPen* pen, float x1, float y1, float x2, fl
     if (!pen || !Finite({x1, y1, x2, y2}))
         return SetStatus(InvalidParameter);
     QPainter& painter = hdc->Painter();
-    const Band band = GuardBand(painter);
-    double ax = x1, ay = y1, bx = x2, by = y2;
-    auto inside = [&](double x, double y) {
-        return x >= band.left && x <= band.right && y >= band.top && y <= band.bottom;
-    };
     SpanTarget target;
     if (pen->GetWidth() == 1.0f && qAlpha(pen->GetColor()) == 255 && PlainImageTarget(painter, target)) {
         DrawThinLine(target, x1, y1, x2, y2, pen->GetColor());
         return Ok;
     }
+    const Band band = GuardBand(painter);
+    double ax = x1, ay = y1, bx = x2, by = y2;
+    auto inside = [&](double x, double y) {
+        return x >= band.left && x <= band.right && y >= band.top && y <= band.bottom;
+    };
     // Only a line reaching past the band is moved, so ordinary lines rasterize untouched.
     if (!(inside(ax, ay) && inside(bx, by))
         && !ClipSegment(ax, ay, bx, by, band.left, band.top, band.right, band.bottom))
