@@ -1,5 +1,7 @@
-// The class library's pointer and layout vocabulary: mouse buttons, the shift state that
-// comes with a pointer event, and a control's anchors.
+// Stands in for the class library's pointer and layout vocabulary: mouse buttons, the
+// shift state that comes with a pointer event, a control's anchors, and its object and
+// component roots, which are Qt's QObject (the owner destroys what it owns). Left out:
+// extra mouse buttons, keyboard and touch input, alignment and docking.
 #pragma once
 
 #include "Set.h"

@@ -1,5 +1,6 @@
-// A small set of enumeration values, as the class library's set types are: the modifier
-// and button state of a pointer event, a control's anchors.
+// Stands in for the class library's set types, for the modifier and button state of a
+// pointer event and a control's anchors: membership, adding and comparing. Left out:
+// removal, union, intersection and iteration, which nothing here needs.
 #pragma once
 
 #include <cstdint>

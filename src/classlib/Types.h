@@ -1,7 +1,7 @@
-// The class library's basic value types: an integer rectangle (right and bottom edges
-// outside it), and
-// colours as opaque 0xRRGGBB values with the library's named colours at their usual
-// defaults (the stand-in follows no desktop theme).
+// Stands in for the class library's basic value types: an integer rectangle (right and
+// bottom edges outside it), and colours as opaque 0xRRGGBB values with the library's named
+// colours at their usual defaults. Left out: points, sizes, rectangle arithmetic, system
+// colours that follow a desktop theme, and every named colour the program does not use.
 #pragma once
 
 #include <cstdint>
