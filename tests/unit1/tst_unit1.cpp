@@ -88,6 +88,22 @@ void Play(TMyPanel& panel, const QString& script)
     }
 }
 
+// A main window whose panel has played `script` (see Play) and then painted once more.
+struct Painted {
+    std::unique_ptr<TForm1> form;
+    TMyPanel* panel;
+    QImage shot;
+};
+
+Painted PaintAfter(const QString& script)
+{
+    Painted painted{MakeForm(), nullptr, {}};
+    painted.panel = PanelOf(*painted.form);
+    Play(*painted.panel, script);
+    painted.shot = Render(*painted.panel);
+    return painted;
+}
+
 QImage Texture()
 {
     return QImage(QCoreApplication::applicationDirPath() + "/502.gif").convertToFormat(QImage::Format_RGB32);
@@ -501,9 +517,7 @@ void tst_Unit1::formOwnsPanelAndShutdownComesLast()
 
 void tst_Unit1::designedFirstPaint()
 {
-    const auto form = MakeForm();
-    TMyPanel* panel = PanelOf(*form);
-    const QImage shot = Render(*panel);
+    const auto [form, panel, shot] = PaintAfter("");
     QCOMPARE(shot.size(), QSize(859, 567));
     for (int i = 0; i < 4; ++i)
         QCOMPARE(Corner(*panel, i), designedCorners[i]);
@@ -537,10 +551,7 @@ void tst_Unit1::designedFirstPaint()
 
 void tst_Unit1::warpedPaint()
 {
-    const auto form = MakeForm();
-    TMyPanel* panel = PanelOf(*form);
-    Play(*panel, "paint; down L 643 424; move 800 520; up L 800 520");
-    const QImage shot = Render(*panel);
+    const auto [form, panel, shot] = PaintAfter("paint; down L 643 424; move 800 520; up L 800 520");
     QCOMPARE(Corner(*panel, 3), QPoint(800, 520));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(Corner(*panel, i), designedCorners[i]);
@@ -550,10 +561,7 @@ void tst_Unit1::warpedPaint()
 
 void tst_Unit1::crossingQuadrilateral()
 {
-    const auto form = MakeForm();
-    TMyPanel* panel = PanelOf(*form);
-    Play(*panel, "paint; down L 643 424; move 150 300; up L 150 300");
-    const QImage shot = Render(*panel);
+    const auto [form, panel, shot] = PaintAfter("paint; down L 643 424; move 150 300; up L 150 300");
     QCOMPARE(GdiplusLiveObjects(), 1);
     // The right side, from (643, 141) to (150, 300), crosses the left one at x = 214.
     const auto sideY = [](double x) { return 141 + (643 - x) * (300 - 141) / (643 - 150); };
