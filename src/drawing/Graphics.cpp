@@ -68,18 +68,16 @@ QPainterPath ClippedOutline(const Path& path, const Band& band)
     return outline;
 }
 
-bool FillFast(QPainter& painter, const Path& path, const QImage& texture)
+// The path as polygons of straight lines, finite.
+Path Straight(const Path& path)
 {
-    SpanTarget target;
-    if (!PlainImageTarget(painter, target))
-        return false;
     const bool straight = std::all_of(path.types.begin(), path.types.end(), [](std::uint8_t type) {
         return (type & PathPointTypeTypeMask) != PathPointTypeBezier;
     });
     const bool finite = std::all_of(path.points.begin(), path.points.end(),
                                     [](const TGPPointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
     if (straight && finite)
-        return FillTiled(target, path, texture);
+        return path;
     Path flat;
     flat.fillRule = path.fillRule;
     for (const std::vector<Homogeneous>& figure : FiniteFigures(path)) {
@@ -89,7 +87,7 @@ bool FillFast(QPainter& painter, const Path& path, const QImage& texture)
         }
         flat.types[flat.types.size() - figure.size()] = PathPointTypeStart;
     }
-    return FillTiled(target, flat, texture);
+    return flat;
 }
 
 } // namespace
@@ -103,7 +101,7 @@ TGPGraphics::TGPGraphics(HDC hdc)
         SetStatus(InvalidParameter);
         return;
     }
-    QPainter& painter = hdc->Painter();
+    QPainter& painter = hdc->State();
     painter.save();
     painter.resetTransform();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -113,7 +111,7 @@ TGPGraphics::TGPGraphics(HDC hdc)
 TGPGraphics::~TGPGraphics()
 {
     if (Usable() && hdc)
-        hdc->Painter().restore();
+        hdc->State().restore();
 }
 
 Status TGPGraphics::FillPath(const TGPTextureBrush* brush, const TGPGraphicsPath* path)
@@ -122,9 +120,16 @@ Status TGPGraphics::FillPath(const TGPTextureBrush* brush, const TGPGraphicsPath
         return SetStatus(Usable() ? InvalidParameter : GdiplusNotInitialized);
     if (!brush || !path || brush->Texture().isNull())
         return SetStatus(InvalidParameter);
+    const QImage& texture = brush->Texture();
+    SpanTarget target;
+    if (hdc->PlainTarget(target) && CanFillTiled(*target.image, texture)) {
+        hdc->Defer(target, [shape = MakeScanEdges(target, Straight(path->Data())), texture](const SpanTarget& band) {
+            FillTiled(band, shape, texture);
+        });
+        return Ok;
+    }
     QPainter& painter = hdc->Painter();
-    if (!FillFast(painter, path->Data(), brush->Texture()))
-        painter.fillPath(ClippedOutline(path->Data(), GuardBand(painter)), QBrush(brush->Texture()));
+    painter.fillPath(ClippedOutline(path->Data(), GuardBand(painter)), QBrush(texture));
     return Ok;
 }
 
@@ -134,12 +139,14 @@ Status TGPGraphics::DrawLine(const TGPPen* pen, float x1, float y1, float x2, fl
         return SetStatus(Usable() ? InvalidParameter : GdiplusNotInitialized);
     if (!pen || !Finite({x1, y1, x2, y2}))
         return SetStatus(InvalidParameter);
-    QPainter& painter = hdc->Painter();
     SpanTarget target;
-    if (pen->GetWidth() == 1.0f && qAlpha(pen->GetColor()) == 255 && PlainImageTarget(painter, target)) {
-        DrawThinLine(target, x1, y1, x2, y2, pen->GetColor());
+    if (pen->GetWidth() == 1.0f && qAlpha(pen->GetColor()) == 255 && hdc->PlainTarget(target)) {
+        hdc->Defer(target, [=, color = pen->GetColor()](const SpanTarget& band) {
+            DrawThinLine(band, x1, y1, x2, y2, color);
+        });
         return Ok;
     }
+    QPainter& painter = hdc->Painter();
     const Band band = GuardBand(painter);
     double ax = x1, ay = y1, bx = x2, by = y2;
     auto inside = [&](double x, double y) {
@@ -162,8 +169,7 @@ Status TGPGraphics::DrawRectangle(const TGPPen* pen, float x, float y, float wid
         return SetStatus(InvalidParameter);
     if (width < 0 || height < 0)
         return Ok;
-    QPainter& painter = hdc->Painter();
-    const Band band = GuardBand(painter);
+    const Band band = GuardBand(hdc->State());
     // An upright outline with flat caps and mitred joins is a frame of four bands: the
     // pixels whose centres lie within half the pen's width of the rectangle's edges.
     const double half = pen->GetWidth() / 2.0;
@@ -173,16 +179,16 @@ Status TGPGraphics::DrawRectangle(const TGPPen* pen, float x, float y, float wid
     const int outerTop = row(y - half), outerBottom = row(double(y) + height + half);
     const int innerLeft = std::max(column(x + half), outerLeft), innerRight = std::min(column(double(x) + width - half), outerRight);
     const int innerTop = std::max(row(y + half), outerTop), innerBottom = std::min(row(double(y) + height - half), outerBottom);
-    const QColor color = QColor::fromRgba(pen->GetColor());
     SpanTarget target;
-    const bool plain = qAlpha(pen->GetColor()) == 255 && PlainImageTarget(painter, target);
+    const bool plain = qAlpha(pen->GetColor()) == 255 && hdc->PlainTarget(target);
     auto fill = [&](int left, int top, int right, int bottom) {
         if (right <= left || bottom <= top)
             return;
+        const QRect rect(left, top, right - left, bottom - top);
         if (plain)
-            FillRect(target, QRect(left, top, right - left, bottom - top), pen->GetColor());
+            hdc->Defer(target, [rect, color = pen->GetColor()](const SpanTarget& rows) { FillRect(rows, rect, color); });
         else
-            painter.fillRect(left, top, right - left, bottom - top, color);
+            hdc->Painter().fillRect(rect, QColor::fromRgba(pen->GetColor()));
     };
     if (innerLeft >= innerRight || innerTop >= innerBottom) {
         fill(outerLeft, outerTop, outerRight, outerBottom);

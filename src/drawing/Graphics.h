@@ -2,8 +2,9 @@
 // with no transform and no antialiasing, pixel centres at half-integer coordinates.
 // Whatever reaches the rasterizer is finite and lies within a guard band around the
 // surface; shapes are clipped to that band, which changes no pixel of the surface. On a
-// plain 32-bit image, texture fills and thin opaque lines are written directly (Raster.h)
-// and rectangle outlines are four filled bands; elsewhere QPainter draws them.
+// plain 32-bit image, texture fills and thin opaque lines are written directly (Raster.h),
+// queued in the device context, and rectangle outlines are four filled bands; elsewhere
+// QPainter draws them.
 // Left out: every drawing call but path fill, line and rectangle outline; transforms,
 // clipping regions, text and compositing settings.
 #pragma once

@@ -10,12 +10,6 @@
 
 namespace {
 
-struct Edge {
-    double x0, y0, slope;
-    int first, last;  // scanlines first <= y < last
-    int direction;
-};
-
 struct Crossing {
     double x;
     int direction;
@@ -101,7 +95,9 @@ void BlendRow(quint32* dest, const quint32* texture, int width, int from, int to
     }
 }
 
-bool Supported(const QImage& image, const QImage& texture)
+} // namespace
+
+bool CanFillTiled(const QImage& image, const QImage& texture)
 {
     const QImage::Format t = texture.format(), d = image.format();
     const bool opaque = t == QImage::Format_RGB32;
@@ -110,8 +106,6 @@ bool Supported(const QImage& image, const QImage& texture)
     return d == QImage::Format_RGB32 || d == QImage::Format_ARGB32_Premultiplied
         || (d == QImage::Format_ARGB32 && opaque);
 }
-
-} // namespace
 
 bool PlainImageTarget(QPainter& painter, SpanTarget& target)
 {
@@ -147,21 +141,13 @@ void FillRect(const SpanTarget& target, const QRect& rect, quint32 color)
         Fill(reinterpret_cast<quint32*>(bits + y * stride) + area.left(), area.width(), color);
 }
 
-bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture)
+ScanEdges MakeScanEdges(const SpanTarget& target, const Path& path)
 {
-    if (!target.image || texture.isNull() || !Supported(*target.image, texture))
-        return false;
-    QImage& image = *target.image;
-    // The writable rows and columns, in logical coordinates.
-    const QRect area = target.clip.intersected(image.rect()).translated(-target.offset);
+    ScanEdges shape;
+    shape.rule = path.fillRule;
+    const QRect area = target.image ? target.clip.intersected(target.image->rect()).translated(-target.offset) : QRect();
     if (area.isEmpty())
-        return true;
-
-    // Scratch space kept from paint to paint.
-    static std::vector<Edge> edges;
-    static std::vector<Crossing> crossings;
-    static std::vector<std::size_t> active;
-    edges.clear();
+        return shape;
     for (const Figure& figure : Figures(path))
         for (std::size_t i = figure.first; i <= figure.last; ++i) {
             const TGPPointF& p = path.points[i];
@@ -172,27 +158,51 @@ bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture
             const int first = PixelAt(a.Y, area.top(), area.bottom() + 1);
             const int last = PixelAt(b.Y, area.top(), area.bottom() + 1);
             if (first < last)
-                edges.push_back({a.X, a.Y, (double(b.X) - a.X) / (double(b.Y) - a.Y), first, last, direction});
+                shape.edges.push_back({a.X, a.Y, (double(b.X) - a.X) / (double(b.Y) - a.Y), first, last, direction});
         }
-    if (edges.empty())
+    std::sort(shape.edges.begin(), shape.edges.end(),
+              [](const ScanEdges::Edge& l, const ScanEdges::Edge& r) { return l.first < r.first; });
+    return shape;
+}
+
+bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture)
+{
+    return FillTiled(target, MakeScanEdges(target, path), texture);
+}
+
+bool FillTiled(const SpanTarget& target, const ScanEdges& shape, const QImage& texture)
+{
+    if (!target.image || texture.isNull() || !CanFillTiled(*target.image, texture))
+        return false;
+    QImage& image = *target.image;
+    // The writable rows and columns, in logical coordinates.
+    const QRect area = target.clip.intersected(image.rect()).translated(-target.offset);
+    const std::vector<ScanEdges::Edge>& edges = shape.edges;
+    if (area.isEmpty() || edges.empty())
         return true;
-    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.first < r.first; });
+
+    // Scratch space kept from paint to paint.
+    static std::vector<Crossing> crossings;
+    static std::vector<std::size_t> active;
+    const int top = std::max(area.top(), edges.front().first);
+    std::size_t next = 0;
+    active.clear();
+    for (; next < edges.size() && edges[next].first <= top; ++next)
+        if (edges[next].last > top)
+            active.push_back(next);
 
     const bool opaque = texture.format() == QImage::Format_RGB32;
     const int tw = texture.width(), th = texture.height();
     const QImage* wide = opaque && tw < 256 ? WideTexture(texture, area.width()) : nullptr;
     const double left = area.left(), right = area.right() + 1;
-    const FillRule rule = path.fillRule;
     // QImage::scanLine() checks for sharing at every call; take the pixels once.
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const uchar* const textureBits = texture.constBits();
     const uchar* const wideBits = wide ? wide->constBits() : nullptr;
     const qsizetype textureStride = texture.bytesPerLine(), wideStride = wide ? wide->bytesPerLine() : 0;
-    std::size_t next = 0;
-    active.clear();
     // ty follows y modulo the texture's height, without a division per row.
-    for (int y = edges.front().first, ty = Wrap(y, th); y <= area.bottom(); ++y, ty = ty + 1 == th ? 0 : ty + 1) {
+    for (int y = top, ty = Wrap(y, th); y <= area.bottom(); ++y, ty = ty + 1 == th ? 0 : ty + 1) {
         while (next < edges.size() && edges[next].first == y)
             active.push_back(next++);
         std::size_t kept = 0;
@@ -207,7 +217,7 @@ bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture
         }
         crossings.clear();
         for (std::size_t e : active) {
-            const Edge& edge = edges[e];
+            const ScanEdges::Edge& edge = edges[e];
             crossings.push_back({edge.x0 + (y + 0.5 - edge.y0) * edge.slope, edge.direction});
         }
         // Few crossings per row, mostly in order from the row before: insertion sort.
@@ -220,7 +230,7 @@ bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture
         const auto* wideRow = wide ? reinterpret_cast<const quint32*>(wideBits + ty * wideStride) : nullptr;
         int winding = 0;
         for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
-            winding = rule == FillRule::EvenOdd ? (winding ^ 1) : winding + crossings[i].direction;
+            winding = shape.rule == FillRule::EvenOdd ? (winding ^ 1) : winding + crossings[i].direction;
             if (winding == 0)
                 continue;
             const int from = PixelAt(crossings[i].x, left, right);
@@ -251,9 +261,21 @@ void DrawThinLine(const SpanTarget& target, double x1, double y1, double x2, dou
     }
     const double uLow = steep ? area.top() : area.left(), uHigh = (steep ? area.bottom() : area.right()) + 1;
     const double vLow = steep ? area.left() : area.top(), vHigh = (steep ? area.right() : area.bottom()) + 1;
-    const int first = PixelAt(u1, uLow, uHigh);
-    const int last = PixelAt(u2, uLow, uHigh);
+    int first = PixelAt(u1, uLow, uHigh);
+    int last = PixelAt(u2, uLow, uHigh);
     const double slope = u2 > u1 ? (v2 - v1) / (u2 - u1) : 0;
+    // Where the line is within the clip across its axis, give or take two pixels: a band
+    // of rows leaves a flat line few columns. Only for ends within 2^24, where this is
+    // exact to far less than a pixel.
+    constexpr double near = 1 << 24;
+    if (slope == 0) {
+        if (v1 < vLow || v1 >= vHigh)
+            return;
+    } else if (std::max({std::abs(u1), std::abs(u2), std::abs(v1), std::abs(v2)}) <= near) {
+        const double a = u1 + (vLow - v1) / slope, b = u1 + (vHigh - v1) / slope;
+        first = std::max(first, int(std::clamp(std::min(a, b) - 2, double(first), double(last))));
+        last = std::min(last, int(std::clamp(std::max(a, b) + 2, double(first), double(last))));
+    }
     // QImage::scanLine() checks for sharing at every call; take the pixels once.
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();

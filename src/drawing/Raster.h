@@ -13,6 +13,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <vector>
+
 
 class QPainter;
 
@@ -21,6 +23,8 @@ struct SpanTarget {
     // Device pixel of logical (0, 0), and the device rectangle that may be written.
     QPoint offset;
     QRect clip;
+
+    bool operator==(const SpanTarget&) const = default;
 };
 
 // Where the painter writes plainly into an image (whole-pixel offset, one clip rectangle,
@@ -30,12 +34,30 @@ bool PlainImageTarget(QPainter& painter, SpanTarget& target);
 // Fills the logical rectangle with an opaque 0xAARRGGBB colour.
 void FillRect(const SpanTarget& target, const QRect& rect, quint32 color);
 
-// Fills the figures of `path`, straight lines only, each taken as closed (logical
-// coordinates, finite) on `target` with
-// `texture` tiled from logical (0, 0). The target must be RGB32, ARGB32 or premultiplied
-// ARGB32, and the texture RGB32 or premultiplied ARGB32 (then drawn over, not copied; a
-// non-premultiplied ARGB32 target takes opaque textures only). Returns false, drawing
-// nothing, when these do not hold.
+// A shape ready for filling row by row: the edges of its figures, each figure taken as
+// closed, that cross the centre of a row of the target it was made for, by first row.
+struct ScanEdges {
+    struct Edge {
+        double x0, y0, slope;
+        int first, last;  // rows first <= y < last
+        int direction;
+    };
+    std::vector<Edge> edges;
+    FillRule rule = FillRule::EvenOdd;
+};
+
+// `path` holds straight lines only, in logical coordinates, finite.
+ScanEdges MakeScanEdges(const SpanTarget& target, const Path& path);
+
+// Whether FillTiled draws `texture` on `image`: the image must be RGB32, ARGB32 or
+// premultiplied ARGB32, and the texture RGB32 or premultiplied ARGB32 (then drawn over,
+// not copied; a non-premultiplied ARGB32 image takes opaque textures only).
+bool CanFillTiled(const QImage& image, const QImage& texture);
+
+// Fills a shape made for `target`, or for a target differing only by a wider clip, with
+// `texture` tiled from logical (0, 0). Returns false, drawing nothing, unless
+// CanFillTiled holds.
+bool FillTiled(const SpanTarget& target, const ScanEdges& shape, const QImage& texture);
 bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture);
 
 // Draws the one-pixel line from (x1, y1) to (x2, y2) (logical coordinates, finite) in an

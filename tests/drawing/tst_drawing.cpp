@@ -62,6 +62,8 @@ private slots:
     void spanFillMatchesQPainter_data();
     void spanFillMatchesQPainter();
     void spanFillKeepsToItsClip();
+    void queuedDrawingMatchesDrawingInOrder_data();
+    void queuedDrawingMatchesDrawingInOrder();
 
 private:
     ULONG_PTR token = 0;
@@ -452,6 +454,69 @@ void tst_Drawing::spanFillKeepsToItsClip()
             const bool inClip = x >= 20 && x < 120 && y >= 40 && y < 90;
             QCOMPARE(image.pixel(x, y), inClip ? texture.pixel((x - 5) % 13, (y - 35) % 7) : qRgb(255, 255, 255));
         }
+}
+
+void tst_Drawing::queuedDrawingMatchesDrawingInOrder_data()
+{
+    QTest::addColumn<QImage>("texture");
+    QTest::newRow("opaque texture") << Checker(13, 7);
+    QTest::newRow("translucent texture") << Translucent(17, 9);
+}
+
+// Surfaces of several bands, drawn with everything queued and with each call made at
+// once, and on a wider surface, whose bands have other borders: lines and frames across
+// band borders, a flat line through several, a far end, and a translucent stroke that
+// QPainter draws in between.
+void tst_Drawing::queuedDrawingMatchesDrawingInOrder()
+{
+    QFETCH(QImage, texture);
+    const QString file = dir.path() + "/queued.png";
+    QVERIFY(texture.save(file, "PNG"));
+    auto draw = [&](int width, bool atOnce) {
+        QImage surface(width, 2000, QImage::Format_RGB32);
+        surface.fill(Qt::gray);
+        DeviceContext dc(surface);
+        auto made = [&] {
+            if (atOnce)
+                dc.Painter();
+        };
+        dc.FillSolidRect(0, 0, 300, 1, 0x00FF00);
+        made();
+        dc.FillSolidRect(1, 1, 299, 1999, 0xFFFFFF);
+        made();
+        TGPGraphics graphics(&dc);
+        const TGPImage image(Utf16(file));
+        const TGPTextureBrush brush(&image);
+        TGPGraphicsPath path;
+        path.AddEllipse(0, 0, 300, 2000);
+        const TGPPointF corners[4] = {{140, 10}, {170, 90}, {5, 1990}, {295, 1800}};
+        path.Warp(corners, 4, {0, 0, 300, 2000});
+        graphics.FillPath(&brush, &path);
+        made();
+        TGPPen pen(0xFF000000);
+        const std::array<std::array<float, 4>, 5> lines{{
+            {140, 10, 170, 90}, {0, 430, 300, 445}, {5, 1990, 295, 1800}, {3, 436.5f, 297, 436.5f}, {10, 900, 1e30f, 910}}};
+        for (const auto& l : lines) {
+            graphics.DrawLine(&pen, l[0], l[1], l[2], l[3]);
+            made();
+        }
+        const TGPPen translucent(0x800000FF, 3);
+        graphics.DrawLine(&translucent, 0, 0, 300, 2000);
+        pen.SetWidth(2);
+        for (const float y : {3.0f, 433.0f, 436.0f, 1997.0f}) {
+            graphics.DrawRectangle(&pen, 150, y, 6, 6);
+            made();
+        }
+        return surface;
+    };
+    const QImage queued = draw(300, false);
+    QCOMPARE(queued, draw(300, true));
+    QCOMPARE(draw(1000, false).copy(0, 0, 300, 2000), queued);
+    QCOMPARE(queued.pixel(150, 436), qRgb(0, 0, 0));
+    // The translucent stroke lies over the face drawn before it.
+    QVERIFY(qRed(queued.pixel(3, 20)) < 200 && qBlue(queued.pixel(3, 20)) == 255);
+    QVERIFY(queued.pixel(150, 1000) != qRgb(255, 255, 255));
+    QCOMPARE(queued.pixel(290, 20), qRgb(255, 255, 255));
 }
 
 QTEST_GUILESS_MAIN(tst_Drawing)
