@@ -160,7 +160,11 @@ void Measure(QSize size, int side, const QImage& texture, Worst& worst)
     peer.show();
     QCoreApplication::processEvents();
 
-    QImage frame(size, QImage::Format_RGB32), copy(size, QImage::Format_RGB32);
+    // The parts draw into `frame`; each floor has images of its own, which, like the
+    // panel's backing store, nothing else touches between its rounds.
+    QImage frame(size, QImage::Format_RGB32), floorFrame(size, QImage::Format_RGB32);
+    QImage copySource(size, QImage::Format_RGB32), copy(size, QImage::Format_RGB32);
+    copySource.fill(Qt::white);
     const std::u16string file = TexturePath().toStdU16String();
 
     for (const bool warped : {false, true}) {
@@ -211,8 +215,8 @@ void Measure(QSize size, int side, const QImage& texture, Worst& worst)
                  for (const TGPPointF& c : pts)
                      g.DrawRectangle(&pen, c.X - 3, c.Y - 3, 6, 6);
              }},
-            {"floor fill", [&] { frame.fill(Qt::white); }},
-            {"floor copy", [&] { std::memcpy(copy.bits(), frame.constBits(), size_t(frame.sizeInBytes())); }},
+            {"floor fill", [&] { floorFrame.fill(Qt::white); }},
+            {"floor copy", [&] { std::memcpy(copy.bits(), copySource.constBits(), size_t(copy.sizeInBytes())); }},
             {"peer", [&] { peer.repaint(); }},
         });
         const double toFloor = m.at("paint") / m.at("floor fill"), toPeer = m.at("paint") / m.at("peer");
