@@ -28,9 +28,11 @@ void DeviceContext::FillSolidRect(int left, int top, int right, int bottom, std:
         return;
     const QRect rect(left, top, right - left, bottom - top);
     SpanTarget target;
-    if (PlainTarget(target))
-        Defer(target, [rect, color = 0xFF000000 | rgb](const SpanTarget& band) { FillRect(band, rect, color); });
-    else
+    if (PlainTarget(target)) {
+        const SolidFill fill{rect, 0xFF000000 | rgb};
+        Defer(target, [fill](const SpanTarget& band) { FillRect(band, fill.rect, fill.color); });
+        lastFill = fill;
+    } else
         Painter().fillRect(rect, QColor::fromRgb(rgb));
 }
 
@@ -45,6 +47,17 @@ void DeviceContext::Defer(const SpanTarget& target, Drawing drawing)
         MakeDeferred();
     deferredTarget = target;
     deferred.push_back(std::move(drawing));
+    lastFill.reset();
+}
+
+void DeviceContext::DeferOver(const SpanTarget& target, DrawingOver drawing)
+{
+    if (lastFill && target == deferredTarget) {
+        deferred.pop_back();
+        Defer(target, [drawing = std::move(drawing), fill = *lastFill](const SpanTarget& band) { drawing(band, &fill); });
+    } else {
+        Defer(target, [drawing = std::move(drawing)](const SpanTarget& band) { drawing(band, nullptr); });
+    }
 }
 
 QPainter& DeviceContext::Painter()
@@ -66,4 +79,5 @@ void DeviceContext::MakeDeferred()
             drawing(band);
     }
     deferred.clear();
+    lastFill.reset();
 }

@@ -123,8 +123,9 @@ Status TGPGraphics::FillPath(const TGPTextureBrush* brush, const TGPGraphicsPath
     const QImage& texture = brush->Texture();
     SpanTarget target;
     if (hdc->PlainTarget(target) && CanFillTiled(*target.image, texture)) {
-        hdc->Defer(target, [shape = MakeScanEdges(target, Straight(path->Data())), texture](const SpanTarget& band) {
-            FillTiled(band, shape, texture);
+        hdc->DeferOver(target, [shape = MakeScanEdges(target, Straight(path->Data())),
+                                texture](const SpanTarget& band, const SolidFill* beneath) {
+            FillTiled(band, shape, texture, beneath);
         });
         return Ok;
     }

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -170,28 +171,35 @@ bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture
     return FillTiled(target, MakeScanEdges(target, path), texture);
 }
 
-bool FillTiled(const SpanTarget& target, const ScanEdges& shape, const QImage& texture)
+bool FillTiled(const SpanTarget& target, const ScanEdges& shape, const QImage& texture, const SolidFill* beneath)
 {
     if (!target.image || texture.isNull() || !CanFillTiled(*target.image, texture))
         return false;
+    const bool opaque = texture.format() == QImage::Format_RGB32;
+    // What is blended needs its background whole first.
+    if (beneath && !opaque) {
+        FillRect(target, beneath->rect, beneath->color);
+        beneath = nullptr;
+    }
     QImage& image = *target.image;
     // The writable rows and columns, in logical coordinates.
     const QRect area = target.clip.intersected(image.rect()).translated(-target.offset);
+    const QRect face = beneath ? beneath->rect.intersected(area) : QRect();
     const std::vector<ScanEdges::Edge>& edges = shape.edges;
-    if (area.isEmpty() || edges.empty())
+    if (area.isEmpty() || (edges.empty() && face.isEmpty()))
         return true;
 
     // Scratch space kept from paint to paint.
     static std::vector<Crossing> crossings;
     static std::vector<std::size_t> active;
-    const int top = std::max(area.top(), edges.front().first);
+    const int top = std::max(area.top(), std::min(edges.empty() ? INT_MAX : edges.front().first,
+                                                  face.isEmpty() ? INT_MAX : face.top()));
     std::size_t next = 0;
     active.clear();
     for (; next < edges.size() && edges[next].first <= top; ++next)
         if (edges[next].last > top)
             active.push_back(next);
 
-    const bool opaque = texture.format() == QImage::Format_RGB32;
     const int tw = texture.width(), th = texture.height();
     const QImage* wide = opaque && tw < 256 ? WideTexture(texture, area.width()) : nullptr;
     const double left = area.left(), right = area.right() + 1;
@@ -210,11 +218,8 @@ bool FillTiled(const SpanTarget& target, const ScanEdges& shape, const QImage& t
             if (edges[e].last > y)
                 active[kept++] = e;
         active.resize(kept);
-        if (active.empty()) {
-            if (next == edges.size())
-                break;
-            continue;
-        }
+        if (active.empty() && next == edges.size() && y > face.bottom())
+            break;
         crossings.clear();
         for (std::size_t e : active) {
             const ScanEdges::Edge& edge = edges[e];
@@ -228,6 +233,14 @@ bool FillTiled(const SpanTarget& target, const ScanEdges& shape, const QImage& t
         auto* dest = reinterpret_cast<quint32*>(bits + (y + target.offset.y()) * stride) + target.offset.x();
         const auto* row = reinterpret_cast<const quint32*>(textureBits + ty * textureStride);
         const auto* wideRow = wide ? reinterpret_cast<const quint32*>(wideBits + ty * wideStride) : nullptr;
+        // The face of this row, written up to each span and resumed after it.
+        const bool onFace = y >= face.top() && y <= face.bottom();
+        int faceFrom = face.left();
+        auto faceUpTo = [&](int x) {
+            const int end = std::min(x, face.right() + 1);
+            if (onFace && end > faceFrom)
+                Fill(dest + faceFrom, end - faceFrom, beneath->color);
+        };
         int winding = 0;
         for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
             winding = shape.rule == FillRule::EvenOdd ? (winding ^ 1) : winding + crossings[i].direction;
@@ -237,11 +250,14 @@ bool FillTiled(const SpanTarget& target, const ScanEdges& shape, const QImage& t
             const int to = PixelAt(crossings[i + 1].x, left, right);
             if (from >= to)
                 continue;
+            faceUpTo(from);
+            faceFrom = std::max(faceFrom, to);
             if (wideRow)
                 std::memcpy(dest + from, wideRow + Wrap(from, tw), size_t(to - from) * sizeof(quint32));
             else
                 (opaque ? CopyRow : BlendRow)(dest, row, tw, from, to);
         }
+        faceUpTo(face.right() + 1);
     }
     return true;
 }

@@ -54,10 +54,19 @@ ScanEdges MakeScanEdges(const SpanTarget& target, const Path& path);
 // not copied; a non-premultiplied ARGB32 image takes opaque textures only).
 bool CanFillTiled(const QImage& image, const QImage& texture);
 
+// An opaque 0xAARRGGBB rectangle, in logical coordinates.
+struct SolidFill {
+    QRect rect;
+    quint32 color = 0;
+};
+
 // Fills a shape made for `target`, or for a target differing only by a wider clip, with
 // `texture` tiled from logical (0, 0). Returns false, drawing nothing, unless
-// CanFillTiled holds.
-bool FillTiled(const SpanTarget& target, const ScanEdges& shape, const QImage& texture);
+// CanFillTiled holds. A fill `beneath` is made as if before the shape; beneath an opaque
+// texture in the same pass, only where the shape leaves it showing, so that no pixel is
+// written twice.
+bool FillTiled(const SpanTarget& target, const ScanEdges& shape, const QImage& texture,
+               const SolidFill* beneath = nullptr);
 bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture);
 
 // Draws the one-pixel line from (x1, y1) to (x2, y2) (logical coordinates, finite) in an

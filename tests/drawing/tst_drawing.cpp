@@ -463,10 +463,10 @@ void tst_Drawing::queuedDrawingMatchesDrawingInOrder_data()
     QTest::newRow("translucent texture") << Translucent(17, 9);
 }
 
-// Surfaces of several bands, drawn with everything queued and with each call made at
-// once, and on a wider surface, whose bands have other borders: lines and frames across
-// band borders, a flat line through several, a far end, and a translucent stroke that
-// QPainter draws in between.
+// Surfaces of several bands, drawn with everything queued (the face then written in the
+// texture's pass) and with each call made at once, and on a wider surface, whose bands
+// have other borders: lines and frames across band borders, a flat line through several,
+// a far end, and a translucent stroke that QPainter draws in between.
 void tst_Drawing::queuedDrawingMatchesDrawingInOrder()
 {
     QFETCH(QImage, texture);
