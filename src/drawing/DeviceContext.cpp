@@ -32,8 +32,9 @@ void DeviceContext::FillSolidRect(int left, int top, int right, int bottom, std:
         const SolidFill fill{rect, 0xFF000000 | rgb};
         Defer(target, [fill](const SpanTarget& band) { FillRect(band, fill.rect, fill.color); });
         lastFill = fill;
-    } else
+    } else {
         Painter().fillRect(rect, QColor::fromRgb(rgb));
+    }
 }
 
 bool DeviceContext::PlainTarget(SpanTarget& target)

@@ -68,16 +68,18 @@ QPainterPath ClippedOutline(const Path& path, const Band& band)
     return outline;
 }
 
-// The path as polygons of straight lines, finite.
-Path Straight(const Path& path)
+bool Straight(const Path& path)
 {
-    const bool straight = std::all_of(path.types.begin(), path.types.end(), [](std::uint8_t type) {
+    const bool lines = std::all_of(path.types.begin(), path.types.end(), [](std::uint8_t type) {
         return (type & PathPointTypeTypeMask) != PathPointTypeBezier;
     });
-    const bool finite = std::all_of(path.points.begin(), path.points.end(),
-                                    [](const TGPPointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
-    if (straight && finite)
-        return path;
+    return lines && std::all_of(path.points.begin(), path.points.end(),
+                                [](const TGPPointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
+}
+
+// The path as polygons of straight lines, finite.
+Path Flattened(const Path& path)
+{
     Path flat;
     flat.fillRule = path.fillRule;
     for (const std::vector<Homogeneous>& figure : FiniteFigures(path)) {
@@ -123,8 +125,9 @@ Status TGPGraphics::FillPath(const TGPTextureBrush* brush, const TGPGraphicsPath
     const QImage& texture = brush->Texture();
     SpanTarget target;
     if (hdc->PlainTarget(target) && CanFillTiled(*target.image, texture)) {
-        hdc->DeferOver(target, [shape = MakeScanEdges(target, Straight(path->Data())),
-                                texture](const SpanTarget& band, const SolidFill* beneath) {
+        const Path& data = path->Data();
+        ScanEdges shape = Straight(data) ? MakeScanEdges(target, data) : MakeScanEdges(target, Flattened(data));
+        hdc->DeferOver(target, [shape = std::move(shape), texture](const SpanTarget& band, const SolidFill* beneath) {
             FillTiled(band, shape, texture, beneath);
         });
         return Ok;
