@@ -18,10 +18,16 @@ struct Crossing {
 };
 
 // A run of one 32-bit value: wmemset is the C library's vectorised 32-bit fill, faster
-// here than QPainter's and than a plain loop, and wchar_t is 32 bits on this platform.
+// here than QPainter's and than a plain loop, and wchar_t is 32 bits on this platform; but
+// for the few pixels of a column or a frame's side its call costs more than the stores.
 static_assert(sizeof(wchar_t) == sizeof(quint32));
 void Fill(quint32* dest, int count, quint32 value)
 {
+    if (count <= 8) {
+        for (int i = 0; i < count; ++i)
+            dest[i] = value;
+        return;
+    }
     std::wmemset(reinterpret_cast<wchar_t*>(dest), wchar_t(value), size_t(count));
 }
 
