@@ -11,6 +11,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -183,24 +184,29 @@ Status TGPGraphics::DrawRectangle(const TGPPen* pen, float x, float y, float wid
     const int outerTop = row(y - half), outerBottom = row(double(y) + height + half);
     const int innerLeft = std::max(column(x + half), outerLeft), innerRight = std::min(column(double(x) + width - half), outerRight);
     const int innerTop = std::max(row(y + half), outerTop), innerBottom = std::min(row(double(y) + height - half), outerBottom);
-    SpanTarget target;
-    const bool plain = qAlpha(pen->GetColor()) == 255 && hdc->PlainTarget(target);
-    auto fill = [&](int left, int top, int right, int bottom) {
-        if (right <= left || bottom <= top)
-            return;
-        const QRect rect(left, top, right - left, bottom - top);
-        if (plain)
-            hdc->Defer(target, [rect, color = pen->GetColor()](const SpanTarget& rows) { FillRect(rows, rect, color); });
-        else
-            hdc->Painter().fillRect(rect, QColor::fromRgba(pen->GetColor()));
+    std::array<QRect, 4> frame;
+    int parts = 0;
+    auto add = [&](int left, int top, int right, int bottom) {
+        if (right > left && bottom > top)
+            frame[parts++] = QRect(left, top, right - left, bottom - top);
     };
     if (innerLeft >= innerRight || innerTop >= innerBottom) {
-        fill(outerLeft, outerTop, outerRight, outerBottom);
+        add(outerLeft, outerTop, outerRight, outerBottom);
+    } else {
+        add(outerLeft, outerTop, outerRight, innerTop);
+        add(outerLeft, innerBottom, outerRight, outerBottom);
+        add(outerLeft, innerTop, innerLeft, innerBottom);
+        add(innerRight, innerTop, outerRight, innerBottom);
+    }
+    SpanTarget target;
+    if (qAlpha(pen->GetColor()) == 255 && hdc->PlainTarget(target)) {
+        hdc->Defer(target, [frame, parts, color = pen->GetColor()](const SpanTarget& rows) {
+            for (int i = 0; i < parts; ++i)
+                FillRect(rows, frame[i], color);
+        });
         return Ok;
     }
-    fill(outerLeft, outerTop, outerRight, innerTop);
-    fill(outerLeft, innerBottom, outerRight, outerBottom);
-    fill(outerLeft, innerTop, innerLeft, innerBottom);
-    fill(innerRight, innerTop, outerRight, innerBottom);
+    for (int i = 0; i < parts; ++i)
+        hdc->Painter().fillRect(frame[i], QColor::fromRgba(pen->GetColor()));
     return Ok;
 }
