@@ -155,6 +155,7 @@ ScanEdges MakeScanEdges(const SpanTarget& target, const Path& path)
     const QRect area = target.image ? target.clip.intersected(target.image->rect()).translated(-target.offset) : QRect();
     if (area.isEmpty())
         return shape;
+    shape.edges.reserve(path.points.size());
     for (const Figure& figure : Figures(path))
         for (std::size_t i = figure.first; i <= figure.last; ++i) {
             const TGPPointF& p = path.points[i];
