@@ -302,6 +302,18 @@ void DrawThinLine(const SpanTarget& target, double x1, double y1, double x2, dou
     // QImage::scanLine() checks for sharing at every call; take the pixels once.
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
+    if (slope == 0 && first < last) {
+        // Upright, as every outline is at first: v1 itself is the row or column throughout.
+        const int across = int(std::floor(v1));
+        if (!steep) {
+            Fill(reinterpret_cast<quint32*>(bits + (across + target.offset.y()) * stride) + first + target.offset.x(),
+                 last - first, color);
+        } else {
+            for (int u = first; u < last; ++u)
+                reinterpret_cast<quint32*>(bits + (u + target.offset.y()) * stride)[across + target.offset.x()] = color;
+        }
+        return;
+    }
     for (int u = first; u < last; ++u) {
         const double v = v1 + (u + 0.5 - u1) * slope;
         if (v < vLow || v >= vHigh)
