@@ -36,6 +36,17 @@ std::unique_ptr<TForm1> MakeForm()
     return form;
 }
 
+// Shows the form and waits until it is on screen and its panel laid out; the panel, or
+// null if either did not happen in time.
+TMyPanel* ShowLaidOut(TForm1& form)
+{
+    form.show();
+    TMyPanel* panel = PanelOf(form);
+    if (!QTest::qWaitForWindowExposed(&form) || !panel || !QTest::qWaitFor([panel] { return panel->LaidOut(); }))
+        return nullptr;
+    return panel;
+}
+
 // Paints the panel into an image the way a window paints it: straight into 32-bit pixels.
 QImage Render(TMyPanel& panel)
 {
@@ -424,10 +435,8 @@ void tst_Unit1::releaseOutsideEndsAnyDrag()
 {
     QFETCH(Qt::MouseButton, button);
     const auto form = MakeForm();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    TMyPanel* panel = PanelOf(*form);
-    QTRY_VERIFY(panel->LaidOut());
+    TMyPanel* panel = ShowLaidOut(*form);
+    QVERIFY(panel);
     QWindow* window = form->windowHandle();
     const QPoint offset = panel->pos();
     QTest::mousePress(window, button, {}, offset + designedCorners[1]);
@@ -485,10 +494,8 @@ void tst_Unit1::windowRaisedToDesktopEdge()
 void tst_Unit1::resizeThenReset()
 {
     const auto form = MakeForm();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    TMyPanel* panel = PanelOf(*form);
-    QTRY_VERIFY(panel->LaidOut());
+    TMyPanel* panel = ShowLaidOut(*form);
+    QVERIFY(panel);
     form->resize(969, 707);
     QCOMPARE(panel->geometry(), QRect(5, 35, 959, 667));
     panel->Repaint();
@@ -600,10 +607,8 @@ void tst_Unit1::textureFileChanges()
 void tst_Unit1::windowShowsWhatThePanelPaints()
 {
     const auto form = MakeForm();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    TMyPanel* panel = PanelOf(*form);
-    QTRY_VERIFY(panel->LaidOut());
+    TMyPanel* panel = ShowLaidOut(*form);
+    QVERIFY(panel);
     QWindow* window = form->windowHandle();
     QTest::mousePress(window, Qt::LeftButton, {}, panel->pos() + designedCorners[3]);
     QTest::mouseMove(window, panel->pos() + QPoint(790, 500));
