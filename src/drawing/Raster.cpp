@@ -173,11 +173,6 @@ ScanEdges MakeScanEdges(const SpanTarget& target, const Path& path)
     return shape;
 }
 
-bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture)
-{
-    return FillTiled(target, MakeScanEdges(target, path), texture);
-}
-
 bool FillTiled(const SpanTarget& target, const ScanEdges& shape, const QImage& texture, const SolidFill* beneath)
 {
     if (!target.image || texture.isNull() || !CanFillTiled(*target.image, texture))

@@ -67,7 +67,6 @@ struct SolidFill {
 // written twice.
 bool FillTiled(const SpanTarget& target, const ScanEdges& shape, const QImage& texture,
                const SolidFill* beneath = nullptr);
-bool FillTiled(const SpanTarget& target, const Path& path, const QImage& texture);
 
 // Draws the one-pixel line from (x1, y1) to (x2, y2) (logical coordinates, finite) in an
 // opaque 0xAARRGGBB colour: along its major axis every pixel whose centre lies between the

@@ -404,7 +404,9 @@ void tst_Drawing::spanFillMatchesQPainter()
     QFETCH(bool, evenOdd);
     QFETCH(QImage, texture);
     QImage ours = White(859, 567), qt = White(859, 567);
-    QVERIFY(FillTiled({&ours, {}, ours.rect()}, ToPath(polygons, evenOdd ? FillRule::EvenOdd : FillRule::NonZero), texture));
+    const SpanTarget target{&ours, {}, ours.rect()};
+    QVERIFY(FillTiled(target, MakeScanEdges(target, ToPath(polygons, evenOdd ? FillRule::EvenOdd : FillRule::NonZero)),
+                      texture));
 
     QPainterPath path;
     path.setFillRule(evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
@@ -448,7 +450,8 @@ void tst_Drawing::spanFillKeepsToItsClip()
     QImage image = White(300, 200);
     const Polygons square{{{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}}};
     // Logical (0, 0) at device (5, 35), as for a child widget; only device x 20..119, y 40..89.
-    QVERIFY(FillTiled({&image, {5, 35}, QRect(20, 40, 100, 50)}, ToPath(square, FillRule::EvenOdd), texture));
+    const SpanTarget target{&image, {5, 35}, QRect(20, 40, 100, 50)};
+    QVERIFY(FillTiled(target, MakeScanEdges(target, ToPath(square, FillRule::EvenOdd)), texture));
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x) {
             const bool inClip = x >= 20 && x < 120 && y >= 40 && y < 90;
