@@ -1,5 +1,7 @@
 #include "Button.h"
 
+#include <QKeyEvent>
+
 TButton::TButton(QWidget* parent)
     : QPushButton(parent)
 {
@@ -7,4 +9,14 @@ TButton::TButton(QWidget* parent)
         if (OnClick)
             OnClick(this);
     });
+}
+
+void TButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }

@@ -1,5 +1,7 @@
 // Stands in for the class library's push button on a Qt push button: a caption and a
-// click notification. Left out: default and cancel buttons, modal results and images.
+// click notification. A focused button is pressed by Return and Enter as well as by Space,
+// as on the platform the program comes from (Qt leaves Return to dialogs' default buttons).
+// Left out: default and cancel buttons, modal results and images.
 #pragma once
 
 #include "Controls.h"
@@ -17,4 +19,7 @@ public:
 
     // Called with the button as Sender on every click.
     TNotifyEvent OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "Button.h"
+#include "WindowFrame.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -30,6 +31,10 @@ QStringList SetElements(const QVariant& value)
         e = e.trimmed();
     return elements;
 }
+
+// How long the window manager may take to say how large its frame will be; past it the
+// window is centred as if it had none.
+constexpr int frameAnswerMs = 250;
 
 } // namespace
 
@@ -122,8 +127,13 @@ void TForm::Invoke(const QByteArray& handler, TObject* sender)
 
 void TForm::showEvent(QShowEvent* event)
 {
-    if (centred && !shownOnce)
-        CentreOnScreen();
+    if (!shownOnce) {
+        if (centred)
+            CentreOnScreen();
+        // The first control in tab order takes the keyboard, as the design orders them.
+        if (!focusWidget())
+            focusNextChild();
+    }
     shownOnce = true;
     QWidget::showEvent(event);
 }
@@ -135,7 +145,12 @@ void TForm::CentreOnScreen()
         return;
     const QRect display = screen->geometry();
     const QRect desktop = screen->virtualGeometry();
-    const QRect frame = frameGeometry();
-    move(std::max((display.width() - frame.width()) / 2, desktop.left()),
-         std::max((display.height() - frame.height()) / 2, desktop.top()));
+    // The window as the user sees it, frame and all. The frame is not there yet: a window
+    // manager adds it when the window is mapped, right after this.
+    const QMargins margins = ExpectedFrameMargins(*this, frameAnswerMs);
+    const QSize frame = size().grownBy(margins);
+    const QPoint corner(std::max((display.width() - frame.width()) / 2, desktop.left()),
+                        std::max((display.height() - frame.height()) / 2, desktop.top()));
+    // The client area's own place, which is what Qt asks the window manager for.
+    setGeometry(QRect(corner + QPoint(margins.left(), margins.top()), size()));
 }

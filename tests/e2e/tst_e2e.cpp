@@ -5,10 +5,13 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
 #include <X11/Xlib.h>
+
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,93 @@ bool HandleAt(const QImage& shot, QPoint c)
         && shot.pixel(c + QPoint(-4, -4)) == black && shot.pixel(c + QPoint(3, 3)) == black;
 }
 
+// The 32-bit values of a window's property (atoms, cardinals), none when it is not set.
+std::vector<unsigned long> Property(Display* display, Window window, const char* name)
+{
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success && data && format == 32)
+        values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+    if (data)
+        XFree(data);
+    return values;
+}
+
+// The window's client area on the screen.
+QRect ClientOnScreen(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    XCloseDisplay(display);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+// The window as the user sees it: its client area grown by the frame that the window
+// manager says it has put around it.
+QRect FrameOnScreen(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    std::vector<unsigned long> e = Property(display, window, "_NET_FRAME_EXTENTS");
+    XCloseDisplay(display);
+    e.resize(4);  // left, right, top, bottom; none without a window manager
+    return ClientOnScreen(window).adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+}
+
+QStringList AllowedActions(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    QStringList names;
+    for (unsigned long atom : Property(display, window, "_NET_WM_ALLOWED_ACTIONS")) {
+        char* name = XGetAtomName(display, atom);
+        names << QString::fromLatin1(name).remove("_NET_WM_ACTION_");
+        XFree(name);
+    }
+    XCloseDisplay(display);
+    return names;
+}
+
+bool WindowManagerRuns()
+{
+    Display* display = XOpenDisplay(nullptr);
+    const bool runs = !Property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK").empty();
+    XCloseDisplay(display);
+    return runs;
+}
+
+// What the close box of the window manager's frame does: ask the manager to close it.
+void CloseThroughWindowManager(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // from a pager or taskbar, as a user's direct action
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XCloseDisplay(display);
+}
+
+// Drags with the left button from `from` to `to` in ten steps.
+void Drag(QPoint from, QPoint to)
+{
+    QStringList drag{"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"};
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint p = from + (to - from) * step / 10;
+        drag << "mousemove" << QString::number(p.x()) << QString::number(p.y());
+    }
+    Xdotool(drag << "mouseup" << "1");
+}
+
 void SendCloseRequest(unsigned long window)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -54,7 +144,7 @@ void SendCloseRequest(unsigned long window)
 struct Running {
     QProcess program;
     QString id;
-    QMap<QString, int> geometry;
+    QRect client;
 
     bool Start()
     {
@@ -69,17 +159,23 @@ struct Running {
             QTest::qWait(100);
             id = Xdotool({"search", "--onlyvisible", "--name", "^GDI\\+ Warp  マウス操作による領域設定$"});
         }
-        for (const QString& line : Xdotool({"getwindowgeometry", "--shell", id}).split('\n'))
-            geometry[line.section('=', 0, 0)] = line.section('=', 1).toInt();
-        return !id.isEmpty();
+        if (id.isEmpty())
+            return false;
+        client = ClientOnScreen(id.toULong());
+        return true;
     }
-    QPoint Origin() const { return QPoint(geometry["X"], geometry["Y"]); }
+    QPoint Origin() const { return client.topLeft(); }
     // The panel's top-left corner on the screen.
     QPoint Panel() const { return Origin() + QPoint(5, 35); }
 
     bool Close()
     {
         SendCloseRequest(id.toULong());
+        return Ended();
+    }
+    // Whether the program ended by itself, with status 0.
+    bool Ended()
+    {
         return program.waitForFinished(10000) && program.exitStatus() == QProcess::NormalExit
             && program.exitCode() == 0;
     }
@@ -90,6 +186,8 @@ class tst_EndToEnd : public QObject {
 private slots:
     void dragResetResizeAndClose();
     void movesFasterThanPaintsDoNotPileUp();
+    void underWindowManager_data();
+    void underWindowManager();
 };
 
 void tst_EndToEnd::dragResetResizeAndClose()
@@ -100,7 +198,7 @@ void tst_EndToEnd::dragResetResizeAndClose()
 
     // No window manager runs here: the window is where the program itself put it.
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    QCOMPARE(QSize(run.geometry["WIDTH"], run.geometry["HEIGHT"]), QSize(869, 607));
+    QCOMPARE(run.client.size(), QSize(869, 607));
     QCOMPARE(run.Origin(), QPoint((screen.width() - 869) / 2, (screen.height() - 607) / 2));
     const QString id = run.id;
 
@@ -110,12 +208,7 @@ void tst_EndToEnd::dragResetResizeAndClose()
 
     // Drag the lower-right handle in steps with the left button.
     const QPoint target = panel + QPoint(760, 520);
-    QStringList drag{"mousemove", QString::number(corner3.x()), QString::number(corner3.y()), "mousedown", "1"};
-    for (int step = 1; step <= 10; ++step) {
-        const QPoint p = corner3 + (target - corner3) * step / 10;
-        drag << "mousemove" << QString::number(p.x()) << QString::number(p.y());
-    }
-    Xdotool(drag << "mouseup" << "1");
+    Drag(corner3, target);
     QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), target), 5000);
     QImage shot = Screenshot();
     QVERIFY(!HandleAt(shot, corner3));
@@ -169,6 +262,67 @@ void tst_EndToEnd::movesFasterThanPaintsDoNotPileUp()
     QVERIFY(HandleAt(Screenshot(), last));
     QVERIFY2(settled < 1000, qPrintable(QString("%1 ms").arg(settled)));
     QVERIFY(run.Close());
+}
+
+void tst_EndToEnd::underWindowManager_data()
+{
+    // Each row wants an X server of its own, with no window manager before it.
+    QTest::addColumn<QString>("manager");
+    // Whether the manager leaves out the title-bar buttons that the window's hints leave
+    // out. Openbox keeps every button whatever the hints say, by its own design.
+    QTest::addColumn<bool>("honoursHints");
+    QTest::newRow("openbox") << QString("openbox") << false;
+    QTest::newRow("metacity") << QString("metacity") << true;
+}
+
+void tst_EndToEnd::underWindowManager()
+{
+    QFETCH(QString, manager);
+    QFETCH(bool, honoursHints);
+    QVERIFY2(!WindowManagerRuns(), "another window manager runs on this X server");
+    QProcess wm;
+    wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    wm.setStandardOutputFile(QProcess::nullDevice());
+    wm.start(manager, {});
+    if (!wm.waitForStarted())
+        QSKIP(qPrintable(manager + " is not installed"));
+    QTRY_VERIFY_WITH_TIMEOUT(WindowManagerRuns(), 10000);
+    auto stopManager = qScopeGuard([&] {
+        wm.terminate();
+        wm.waitForFinished(5000);
+    });
+
+    Running run;
+    QVERIFY(run.Start());
+    // The frame with the window in it, centred on the screen, and not moved once shown.
+    const QRect frame = FrameOnScreen(run.id.toULong());
+    QVERIFY2(frame.size() != QSize(869, 607), "the window manager has put no frame around the window");
+    const QPointF centre = QRectF(frame).center(), screen = QRectF(QGuiApplication::primaryScreen()->geometry()).center();
+    qInfo("frame %d x %d at (%d, %d), centre (%.1f, %.1f), screen centre (%.1f, %.1f)", frame.width(), frame.height(),
+          frame.x(), frame.y(), centre.x(), centre.y(), screen.x(), screen.y());
+    QVERIFY(std::abs(centre.x() - screen.x()) <= 1 && std::abs(centre.y() - screen.y()) <= 1);
+    QTest::qWait(500);
+    QCOMPARE(FrameOnScreen(run.id.toULong()), frame);
+
+    if (honoursHints) {
+        const QStringList actions = AllowedActions(run.id.toULong());
+        QVERIFY2(actions.contains("CLOSE") && !actions.contains("MINIMIZE") && !actions.contains("MAXIMIZE_HORZ")
+                     && !actions.contains("MAXIMIZE_VERT"),
+                 qPrintable(actions.join(' ')));
+    }
+
+    // The button has the keyboard from the start: Return and Enter press it, as Space does.
+    const QPoint corner3 = run.Panel() + QPoint(643, 424), target = run.Panel() + QPoint(700, 300);
+    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), corner3), 5000);
+    for (const char* key : {"Return", "KP_Enter"}) {
+        Drag(corner3, target);
+        QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), target), 5000);
+        Xdotool({"key", key});
+        QTRY_VERIFY2_WITH_TIMEOUT(HandleAt(Screenshot(), corner3), key, 5000);
+    }
+
+    CloseThroughWindowManager(run.id.toULong());
+    QVERIFY(run.Ended());
 }
 
 QTEST_MAIN(tst_EndToEnd)
