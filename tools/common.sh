@@ -1,11 +1,20 @@
-# Shared by ./run, ./test and ./bench: install the Debian packages that are missing, then
-# configure and build in build/.
+# Shared by the commands: the Debian packages each needs, and installing those missing.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
+# What building and running the program needs; ./run adds Wayland support.
 build_packages=(cmake make g++ qt6-base-dev libx11-dev fonts-ipafont-gothic)
-test_packages=(xvfb xauth xdotool desktop-file-utils)
+# What the tests need besides: X servers, window managers, a Wayland compositor, the
+# desktop-file and software-centre validators, and the Debian packaging tools.
+test_packages=(xvfb xauth xdotool openbox metacity qt6-wayland sway grim jq desktop-file-utils appstream
+               dpkg-dev lintian)
+package_packages=(dpkg-dev)
 fuzz_packages=(clang-14 libclang-rt-14-dev)
+
+# Builds and runs in parallel on every core.
+CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
+CTEST_PARALLEL_LEVEL=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 
 install_missing() {
   local missing=()
@@ -18,9 +27,4 @@ install_missing() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-}
-
-build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build build -j "$(nproc)"
 }

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The program under a Wayland compositor: sway, headless, with a runtime folder of its own.
+# It must start without a warning, take the compositor's own decorations, which sway offers
+# (xdg-decoration), paint its handles, and end with status 0 when the compositor closes
+# it. Skipped (77) where no compositor can start. Usage: wayland.sh PROGRAM
+set -uo pipefail
+program=$1
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/program.log" ] && grep -v '^\[' "$work/program.log" | tail -5 >&2; exit 1; }
+
+# sway refuses to run as root; as root, the compositor and the program run as nobody,
+# from a copy of the program where nobody can read it.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  cp "$program" "$(dirname "$program")/502.gif" "$work/"
+  program=$work/$(basename "$program")
+fi
+export XDG_RUNTIME_DIR=$work/runtime HOME=$work
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+[ "$(id -u)" -eq 0 ] && chown nobody "$XDG_RUNTIME_DIR" "$work"
+cat > "$work/sway.conf" <<'CONF'
+output HEADLESS-1 resolution 1280x1024 background #303030 solid_color
+# The window keeps its own size, as on a desktop that floats its windows.
+for_window [app_id=".*"] floating enable
+CONF
+WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  "${as_user[@]}" sway --config "$work/sway.conf" > "$work/sway.log" 2>&1 &
+for _ in $(seq 100); do
+  [ -S "$XDG_RUNTIME_DIR/wayland-1" ] && break
+  sleep 0.1
+done
+if [ ! -S "$XDG_RUNTIME_DIR/wayland-1" ]; then
+  echo "SKIP: no Wayland compositor could start here:" && tail -3 "$work/sway.log"
+  exit 77
+fi
+export WAYLAND_DISPLAY=wayland-1 SWAYSOCK
+SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
+swaymsg() { "${as_user[@]}" env SWAYSOCK="$SWAYSOCK" swaymsg "$@"; }
+
+# The protocol log on the same stream as Qt's warnings: lines that are not the log's are warnings.
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "${as_user[@]}" "$program" > "$work/program.log" 2>&1 &
+pid=$!
+rect=""
+for _ in $(seq 100); do
+  rect=$(swaymsg -t get_tree | jq -r '.. | objects | select(.name? == "GDI+ Warp  マウス操作による領域設定")
+    | "\(.rect.x + .window_rect.x) \(.rect.y + .window_rect.y) \(.window_rect.width) \(.window_rect.height)"')
+  [ -n "$rect" ] && break
+  sleep 0.1
+done
+[ -n "$rect" ] || fail "no window"
+read -r x y width height <<<"$rect"
+[ "$width $height" = "869 607" ] || fail "the window is $width x $height"
+grep -q 'zxdg_toplevel_decoration_v1@[0-9]*\.configure(2)' "$work/program.log" \
+  || fail "the compositor's decorations were not taken"
+
+# The lower-right handle of the first layout: its 2-pixel frame is black around its corner.
+sleep 1
+shot=$work/shot.ppm
+"${as_user[@]}" grim -t ppm "$shot" || fail "no screenshot"
+header=$(head -n 3 "$shot" | wc -c)  # "P6", the size, the largest value
+screen_width=$(sed -n 2p "$shot" | cut -d' ' -f1)
+cx=$((x + 5 + 643)) cy=$((y + 35 + 424))
+for d in "-4 0" "3 0" "0 -4" "0 3" "-4 -4" "3 3"; do
+  read -r dx dy <<<"$d"
+  rgb=$(od -An -tx1 -j $((header + ((cy + dy) * screen_width + cx + dx) * 3)) -N 3 "$shot" | tr -d ' \n')
+  [ "$rgb" = 000000 ] || fail "no handle at the lower-right corner: $rgb at ($((cx + dx)), $((cy + dy)))"
+done
+
+swaymsg '[title="^GDI"] kill' >/dev/null
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running after the compositor closed it"
+wait "$pid"
+status=$?
+[ $status -eq 0 ] || fail "exit status $status"
+warnings=$(grep -v '^\[' "$work/program.log" || true)
+[ -z "$warnings" ] || fail "warnings: $warnings"
+echo "started, decorated by the compositor, painted and closed with status 0 under sway"

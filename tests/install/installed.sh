@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# `cmake --install` into a fresh prefix (with a blank in its name) and through a staging
+# DESTDIR: the program with its texture beside it, the link on the path, a valid desktop
+# entry whose Exec starts the installed program and whose icon is there, and valid
+# software-centre data. Usage: installed.sh BUILD_DIR WORK_DIR
+source "$(dirname "$0")/common.sh"
+build=$1 work=$2
+rm -rf "$work"
+prefix="$work/a prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
+
+id=org.example.project1
+for file in bin/Project1 libexec/project1/Project1 libexec/project1/502.gif share/applications/$id.desktop \
+            share/metainfo/$id.metainfo.xml share/doc/project1/copyright; do
+  [ -e "$prefix/$file" ] || fail "not installed: $file"
+done
+[ "$(readlink "$prefix/bin/Project1")" = ../libexec/project1/Project1 ] || fail "bin/Project1 points elsewhere"
+entry=$prefix/share/applications/$id.desktop
+desktop-file-validate "$entry" || fail "the desktop entry is not valid"
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null \
+  || fail "the software-centre data is not valid"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[ -e "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "the entry's icon $icon is not installed"
+
+program=$(exec_words "$entry")
+[ "$program" = "$prefix/libexec/project1/Project1" ] || fail "Exec names $program"
+window_opens "$program" || fail "no window from the entry's Exec"
+
+# Staged: everything under DESTDIR, and the entry names the program where it will be.
+DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/project1 >/dev/null || fail "staged install"
+staged=$work/stage/opt/project1
+[ -x "$staged/libexec/project1/Project1" ] && [ -e "$staged/libexec/project1/502.gif" ] || fail "staged program"
+[ "$(exec_words "$staged/share/applications/$id.desktop")" = /opt/project1/libexec/project1/Project1 ] \
+  || fail "the staged entry's Exec names the staging folder"
+echo "installed, valid, and started from its entry"
