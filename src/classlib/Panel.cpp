@@ -115,7 +115,7 @@ void TPanel::MouseUp(TMouseButton, TShiftState, int, int) {}
 
 void TPanel::paintEvent(QPaintEvent*)
 {
-    DeviceContext dc(*this);
+    DeviceContext dc(*this, raster);
     canvas.handle = &dc;
     Paint();
     canvas.handle = nullptr;

@@ -64,6 +64,8 @@ private:
     void FollowParent();
 
     TCanvas canvas;
+    // What the raster keeps from one paint to the next.
+    RasterContext raster;
     TAnchors anchors{akLeft, akTop};
     int rightMargin = 0;
     int bottomMargin = 0;

@@ -1,84 +1,73 @@
 #include "DeviceContext.h"
 
+#include <QPaintEngine>
 #include <QPainter>
-
-#include <algorithm>
 
 namespace {
 
-// A band as large as the per-core cache of the machines measured: smaller bands cost
-// more in per-band set-up than they save.
-constexpr int bandBytes = 512 << 10;
+bool Plain32Bit(const QPaintDevice* device)
+{
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    const QImage::Format format = static_cast<const QImage*>(device)->format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
 
 } // namespace
 
-DeviceContext::DeviceContext(QPaintDevice& device)
-    : painter(std::make_unique<QPainter>(&device))
+DeviceContext::DeviceContext(QPaintDevice& device, RasterContext& context)
 {
+    Open(device, context);
+}
+
+DeviceContext::DeviceContext(QPaintDevice& device)
+    : ownContext(std::make_unique<RasterContext>())
+{
+    Open(device, *ownContext);
+}
+
+void DeviceContext::Open(QPaintDevice& device, RasterContext& context)
+{
+    painter = std::make_unique<QPainter>(&device);
+    QPaintEngine* engine = painter->paintEngine();
+    if (!painter->isActive() || !engine)
+        return;
+    // What a paint of a widget has: a scale by the device pixel ratio and an offset.
+    const QTransform t = painter->deviceTransform();
+    Q_ASSERT(t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() > 0);
+    DeviceMap map = MakeDeviceMap(t.m11(), QPointF(t.dx(), t.dy()));
+    // The device a widget's painter writes to is its window's backing store, in device pixels.
+    QPaintDevice* target = engine->paintDevice() ? engine->paintDevice() : &device;
+    const QRect whole(0, 0, target->width(), target->height());
+    const QRegion system = engine->systemClip();
+    const QRegion clip = system.isEmpty() ? QRegion(whole) : system.intersected(whole);
+    if (Plain32Bit(target)) {
+        queue.emplace(*static_cast<QImage*>(target), map, clip, context);
+        return;
+    }
+    scratchArea = clip.boundingRect();
+    scratch = QImage(scratchArea.size(), QImage::Format_ARGB32_Premultiplied);
+    if (scratch.isNull())
+        return;
+    scratch.fill(Qt::transparent);
+    map.origin -= scratchArea.topLeft();
+    queue.emplace(scratch, map, clip.translated(-scratchArea.topLeft()), context);
 }
 
 DeviceContext::~DeviceContext()
 {
-    MakeDeferred();
+    if (!queue)
+        return;
+    queue->Make();
+    if (!scratch.isNull()) {
+        // One device pixel for one of the scratch image's.
+        painter->setWorldTransform(painter->deviceTransform().inverted());
+        painter->drawImage(scratchArea.topLeft(), scratch);
+    }
 }
 
 void DeviceContext::FillSolidRect(int left, int top, int right, int bottom, std::uint32_t rgb)
 {
-    if (right <= left || bottom <= top)
-        return;
-    const QRect rect(left, top, right - left, bottom - top);
-    SpanTarget target;
-    if (PlainTarget(target)) {
-        const SolidFill fill{rect, 0xFF000000 | rgb};
-        Defer(target, [fill](const SpanTarget& band) { FillRect(band, fill.rect, fill.color); });
-        lastFill = fill;
-    } else {
-        Painter().fillRect(rect, QColor::fromRgb(rgb));
-    }
-}
-
-bool DeviceContext::PlainTarget(SpanTarget& target)
-{
-    return PlainImageTarget(*painter, target);
-}
-
-void DeviceContext::Defer(const SpanTarget& target, Drawing drawing)
-{
-    if (target != deferredTarget)
-        MakeDeferred();
-    deferredTarget = target;
-    deferred.push_back(std::move(drawing));
-    lastFill.reset();
-}
-
-void DeviceContext::DeferOver(const SpanTarget& target, DrawingOver drawing)
-{
-    if (lastFill && target == deferredTarget) {
-        deferred.pop_back();
-        Defer(target, [drawing = std::move(drawing), fill = *lastFill](const SpanTarget& band) { drawing(band, &fill); });
-    } else {
-        Defer(target, [drawing = std::move(drawing)](const SpanTarget& band) { drawing(band, nullptr); });
-    }
-}
-
-QPainter& DeviceContext::Painter()
-{
-    MakeDeferred();
-    return *painter;
-}
-
-void DeviceContext::MakeDeferred()
-{
-    if (deferred.empty())
-        return;
-    const QRect area = deferredTarget.clip.intersected(deferredTarget.image->rect());
-    const int rows = std::max(1, bandBytes / std::max(1, area.width() * 4));
-    for (int top = area.top(); top <= area.bottom(); top += rows) {
-        SpanTarget band = deferredTarget;
-        band.clip = area.intersected(QRect(area.left(), top, area.width(), rows));
-        for (const Drawing& drawing : deferred)
-            drawing(band);
-    }
-    deferred.clear();
-    lastFill.reset();
+    if (queue && right > left && bottom > top)
+        queue->FillRect(left, top, right, bottom, 0xFF000000 | rgb);
 }

@@ -1,31 +1,28 @@
 // Stands in for a window system's device context: the target that one paint of a control
 // draws into, shared by the control's own face painting and by the drawing objects made
 // during that paint. It holds one painter open on the paint device for the paint's
-// duration. Drawing written straight into a plain image is queued and made band of rows
-// by band at the next use of the painter or at the end of the paint, so that every band
-// is drawn whole while it is in the processor's cache; a shape queued right after a solid
-// fill takes it as its background, so that the two write each pixel once. The picture is
-// as if drawn in order. Left out: every drawing call but a solid rectangle fill, selection of objects
-// into the context, and mapping modes.
+// duration, to learn where the paint lands: on which image, at which device pixel ratio and
+// offset, through which clip. Drawing is the raster's (raster/Queue.h), queued and made at
+// the end of the paint. When the device is not a 32-bit image (another format, a pixmap),
+// the raster draws into a 32-bit scratch image that the painter then draws once.
+// Left out: every drawing call but a solid rectangle fill, selection of objects into the
+// context, and mapping modes.
 #pragma once
 
-#include "Raster.h"
+#include "raster/Queue.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QPaintDevice;
 class QPainter;
 
 class DeviceContext {
 public:
-    using Drawing = std::function<void(const SpanTarget& band)>;
-    // Drawing that also makes the solid fill before it, given, within `band`.
-    using DrawingOver = std::function<void(const SpanTarget& band, const SolidFill* beneath)>;
-
+    // `context` keeps what the raster prepares from one paint to the next.
+    DeviceContext(QPaintDevice& device, RasterContext& context);
+    // With a raster context of its own, for this paint alone.
     explicit DeviceContext(QPaintDevice& device);
     ~DeviceContext();
     DeviceContext(const DeviceContext&) = delete;
@@ -34,26 +31,18 @@ public:
     // Fills the pixels left <= x < right, top <= y < bottom with an opaque 0xRRGGBB colour.
     void FillSolidRect(int left, int top, int right, int bottom, std::uint32_t rgb);
 
-    // Whether the painter writes plainly into an image (PlainImageTarget), and where.
-    bool PlainTarget(SpanTarget& target);
-    // Queues drawing for `target`, to be made on each band of its clip in turn.
-    void Defer(const SpanTarget& target, Drawing drawing);
-    // Queues drawing that takes a solid fill queued just before it over.
-    void DeferOver(const SpanTarget& target, DrawingOver drawing);
-
-    // The painter to draw with; the queued drawing is made first.
-    QPainter& Painter();
-    // The painter for its state alone: nothing may be drawn through it.
-    QPainter& State() { return *painter; }
+    // Where the drawing goes; null when the device cannot be painted on.
+    RasterQueue* Raster() { return queue ? &*queue : nullptr; }
 
 private:
-    void MakeDeferred();
+    void Open(QPaintDevice& device, RasterContext& context);
 
+    std::unique_ptr<RasterContext> ownContext;
     std::unique_ptr<QPainter> painter;
-    SpanTarget deferredTarget;
-    std::vector<Drawing> deferred;
-    // The last drawing queued, when it is a solid fill.
-    std::optional<SolidFill> lastFill;
+    // The device's own pixels, or a scratch image laid over `scratchArea` of it.
+    QImage scratch;
+    QRect scratchArea;
+    std::optional<RasterQueue> queue;
 };
 
 using HDC = DeviceContext*;

@@ -1,13 +1,25 @@
 #include "GdiplusBase.h"
 
+#include "ImageCache.h"
+
+#include <memory>
+
 namespace {
 
 // One thread draws (the GUI thread), so plain counters suffice.
 int liveObjects = 0;
 ULONG_PTR activeToken = 0;
 ULONG_PTR lastToken = 0;
+// What the session keeps for its objects, from start-up to shutdown.
+std::unique_ptr<ImageCache> images;
 
 } // namespace
+
+ImageCache& SessionImageCache()
+{
+    Q_ASSERT(images);
+    return *images;
+}
 
 Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void* output)
 {
@@ -18,6 +30,7 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void* 
     if (activeToken != 0)
         return WrongState;
     activeToken = *token = ++lastToken;
+    images = std::make_unique<ImageCache>();
     return Ok;
 }
 
@@ -28,6 +41,7 @@ Status GdiplusShutdown(ULONG_PTR token)
     if (liveObjects != 0)
         return ObjectBusy;
     activeToken = 0;
+    images.reset();
     return Ok;
 }
 

@@ -1,10 +1,10 @@
 // Stands in for the drawing library's drawing surface: it draws into a device context
-// with no transform and no antialiasing, pixel centres at half-integer coordinates.
-// Whatever reaches the rasterizer is finite and lies within a guard band around the
-// surface; shapes are clipped to that band, which changes no pixel of the surface. On a
-// plain 32-bit image, texture fills and thin opaque lines are written directly (Raster.h),
-// queued in the device context, and rectangle outlines are four filled bands; elsewhere
-// QPainter draws them.
+// with no transform and no antialiasing, pixel centres at half-integer coordinates, in
+// logical pixels that the device context maps onto device pixels. Fills, lines and
+// rectangle outlines are the raster's (raster/), queued in the device context: a path is
+// flattened and held within a square far beyond any surface (geometry/Flatten.h), scan
+// converted, and its spans tiled with the brush's texture; a pen is `max(1, round(width ×
+// ratio))` device pixels wide.
 // Left out: every drawing call but path fill, line and rectangle outline; transforms,
 // clipping regions, text and compositing settings.
 #pragma once
@@ -17,7 +17,6 @@
 class TGPGraphics : public GdiplusBase {
 public:
     explicit TGPGraphics(HDC hdc);
-    ~TGPGraphics();
     TGPGraphics(const TGPGraphics&) = delete;
     TGPGraphics& operator=(const TGPGraphics&) = delete;
 
@@ -27,5 +26,9 @@ public:
     Status DrawRectangle(const TGPPen* pen, float x, float y, float width, float height);
 
 private:
+    // The device context's raster; null, with the reason recorded and in `failure`, when
+    // there is none.
+    RasterQueue* Raster(Status& failure);
+
     HDC hdc;
 };

@@ -19,11 +19,10 @@ Status TGPGraphicsPath::AddEllipse(int x, int y, int width, int height)
 
 std::unique_ptr<TGPGraphicsPath> TGPGraphicsPath::Clone() const
 {
-    if (!Usable()) {
-        SetStatus(GdiplusNotInitialized);
-        return nullptr;
-    }
-    return std::make_unique<TGPGraphicsPath>(*this);
+    auto clone = std::make_unique<TGPGraphicsPath>(*this);
+    if (!Usable())
+        clone->SetStatus(SetStatus(GdiplusNotInitialized));
+    return clone;
 }
 
 Status TGPGraphicsPath::GetBounds(TGPRectF* bounds) const

@@ -19,7 +19,8 @@ public:
 
     Status AddEllipse(int x, int y, int width, int height);
 
-    // An independent copy; null when this path is unusable.
+    // An independent copy, always: the copy of an unusable path is unusable too, and
+    // records GdiplusNotInitialized.
     std::unique_ptr<TGPGraphicsPath> Clone() const;
 
     // The rectangle spanned by the path's points (no transform, no pen).

@@ -52,9 +52,11 @@ protected:
     }
 };
 
+// A panel in a shown window; `exposed` says whether the window made it onto the screen.
 struct Fixture {
     QWidget parent;
     RecordingPanel* panel;
+    bool exposed = false;
 
     Fixture()
     {
@@ -63,7 +65,7 @@ struct Fixture {
         panel->SetParent(&parent);
         panel->SetBounds(10, 20, 100, 50);
         parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        exposed = QTest::qWaitForWindowExposed(&parent);
         panel->log.clear();
     }
 };
@@ -119,6 +121,7 @@ void tst_ClassLib::pressesBecomeNotifications()
     QFETCH(QString, down);
     QFETCH(QString, up);
     Fixture f;
+    QVERIFY(f.exposed);
     QTest::mousePress(f.panel, button, keys, QPoint(5, 6));
     QTest::mouseRelease(f.panel, button, keys, QPoint(5, 6));
     QCOMPARE(f.panel->log, QStringList({down, up}));
@@ -132,6 +135,7 @@ void tst_ClassLib::pressesBecomeNotifications()
 void tst_ClassLib::movesArriveWithoutButtons()
 {
     Fixture f;
+    QVERIFY(f.exposed);
     QTest::mouseMove(f.parent.windowHandle(), QPoint(40, 60));
     QCOMPARE(f.panel->log, QStringList({"move [] 30,40"}));
 }
@@ -152,6 +156,7 @@ void tst_ClassLib::releaseOutsideReachesPanel()
     QFETCH(QString, name);
     QFETCH(QString, held);
     Fixture f;
+    QVERIFY(f.exposed);
     // Through the window, as the window system delivers them, so that the grab applies.
     QWindow* window = f.parent.windowHandle();
     QTest::mousePress(window, button, {}, QPoint(15, 25));
@@ -166,6 +171,7 @@ void tst_ClassLib::releaseOutsideReachesPanel()
 void tst_ClassLib::repaintIsImmediateInvalidateDeferred()
 {
     Fixture f;
+    QVERIFY(f.exposed);
     QTRY_VERIFY(f.panel->paints > 0);
     const int before = f.panel->paints;
     f.panel->Repaint();
@@ -188,6 +194,7 @@ void tst_ClassLib::faceIsRaisedBevel()
     QFETCH(bool, parentBackground);
     QFETCH(QRgb, face);
     Fixture f;
+    QVERIFY(f.exposed);
     QPalette blue = f.parent.palette();
     blue.setColor(QPalette::Window, Qt::blue);
     f.parent.setPalette(blue);
@@ -225,6 +232,7 @@ void tst_ClassLib::anchorsFollowParent()
     QFETCH(TAnchors, anchors);
     QFETCH(QRect, after);
     Fixture f;
+    QVERIFY(f.exposed);
     f.panel->SetAnchors(anchors);
     f.parent.resize(300, 160);
     QCOMPARE(f.panel->geometry(), after);

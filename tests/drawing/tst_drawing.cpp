@@ -1,5 +1,6 @@
 #include "drawing/Gdiplus.h"
-#include "drawing/Raster.h"
+#include "drawing/ImageCache.h"
+#include "raster/Queue.h"
 #include "geometry/Warp.h"
 
 #include <QPainter>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -107,7 +109,11 @@ void tst_Drawing::objectsNeedStartup()
         QCOMPARE(path.GetLastStatus(), GdiplusNotInitialized);
         QCOMPARE(path.AddEllipse(0, 0, 10, 10), GdiplusNotInitialized);
         QCOMPARE(path.GetPointCount(), 0);
-        QVERIFY(!path.Clone());
+        // Even then a clone is an object, unusable in its turn.
+        const auto clone = path.Clone();
+        QVERIFY(clone);
+        QCOMPARE(clone->GetLastStatus(), GdiplusNotInitialized);
+        QCOMPARE(clone->AddEllipse(0, 0, 10, 10), GdiplusNotInitialized);
     }
     GdiplusStartupInput input;
     QCOMPARE(GdiplusStartup(&token, &input, nullptr), Ok);
@@ -338,32 +344,43 @@ void tst_Drawing::coordinatesOutsideTheSurface()
             QCOMPARE(surface.pixel(x, y), qRgb(255, 0, 0));
 }
 
-using Polygons = std::vector<std::vector<QPointF>>;
-Q_DECLARE_METATYPE(Polygons)
+using Outlines = std::vector<std::vector<QPointF>>;
+Q_DECLARE_METATYPE(Outlines)
 
 namespace {
 
-Polygons WarpedEllipse(std::array<TGPPointF, 4> corners)
+Outlines WarpedEllipse(std::array<TGPPointF, 4> corners)
 {
     Path path;
     AddEllipse(path, 214, 141, 429, 283);
     WarpPath(path, corners, Bounds(path), 0.25);
-    Polygons polygons(1);
+    Outlines polygons(1);
     for (const TGPPointF& p : path.points)
         polygons[0].emplace_back(p.X, p.Y);
     return polygons;
 }
 
-Path ToPath(const Polygons& polygons, FillRule rule)
+Polygons ToPolygons(const Outlines& polygons)
 {
-    Path path;
-    path.fillRule = rule;
-    for (const auto& polygon : polygons)
-        for (std::size_t i = 0; i < polygon.size(); ++i) {
-            path.points.push_back({float(polygon[i].x()), float(polygon[i].y())});
-            path.types.push_back(i == 0 ? PathPointTypeStart : PathPointTypeLine);
-        }
-    return path;
+    Polygons out;
+    for (const auto& polygon : polygons) {
+        out.emplace_back();
+        for (const QPointF& p : polygon)
+            out.back().push_back({float(p.x()), float(p.y())});
+    }
+    return out;
+}
+
+// Fills the polygons with the texture through the raster, onto the whole image or, with
+// logical (0, 0) at device `origin`, within `clip` alone.
+void FillThroughRaster(QImage& image, const Outlines& polygons, FillRule rule, const QImage& texture,
+                       QPoint origin = {}, QRect clip = {})
+{
+    RasterContext context;
+    DeviceMap map;
+    map.origin = origin;
+    RasterQueue queue(image, map, clip.isNull() ? image.rect() : clip, context);
+    queue.FillShape(MakeScanShape(ToPolygons(polygons), rule, map), texture);
 }
 
 // A texture with alpha, premultiplied, to check the blend as well as the copy.
@@ -382,7 +399,7 @@ QImage Translucent(int w, int h)
 
 void tst_Drawing::spanFillMatchesQPainter_data()
 {
-    QTest::addColumn<Polygons>("polygons");
+    QTest::addColumn<Outlines>("polygons");
     QTest::addColumn<bool>("evenOdd");
     QTest::addColumn<QImage>("texture");
     const QImage opaque = Checker(13, 7);
@@ -391,22 +408,20 @@ void tst_Drawing::spanFillMatchesQPainter_data()
     QTest::newRow("crossing") << WarpedEllipse({{{214, 141}, {643, 141}, {643, 424}, {150, 300}}}) << true << opaque;
     QTest::newRow("translucent texture") << WarpedEllipse({{{100, 50}, {700, 141}, {214, 500}, {643, 424}}}) << true
                                          << Translucent(17, 9);
-    const Polygons star{{{430, 20}, {700, 540}, {60, 200}, {800, 200}, {160, 540}}};
+    const Outlines star{{{430, 20}, {700, 540}, {60, 200}, {800, 200}, {160, 540}}};
     QTest::newRow("star, even-odd") << star << true << opaque;
     QTest::newRow("star, nonzero") << star << false << opaque;
-    QTest::newRow("two figures") << Polygons{{{10, 10}, {300, 20}, {150, 400}}, {{200, 100}, {800, 150}, {500, 560}}}
+    QTest::newRow("two figures") << Outlines{{{10, 10}, {300, 20}, {150, 400}}, {{200, 100}, {800, 150}, {500, 560}}}
                                  << true << opaque;
 }
 
 void tst_Drawing::spanFillMatchesQPainter()
 {
-    QFETCH(Polygons, polygons);
+    QFETCH(Outlines, polygons);
     QFETCH(bool, evenOdd);
     QFETCH(QImage, texture);
     QImage ours = White(859, 567), qt = White(859, 567);
-    const SpanTarget target{&ours, {}, ours.rect()};
-    QVERIFY(FillTiled(target, MakeScanEdges(target, ToPath(polygons, evenOdd ? FillRule::EvenOdd : FillRule::NonZero)),
-                      texture));
+    FillThroughRaster(ours, polygons, evenOdd ? FillRule::EvenOdd : FillRule::NonZero, texture);
 
     QPainterPath path;
     path.setFillRule(evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
@@ -448,10 +463,9 @@ void tst_Drawing::spanFillKeepsToItsClip()
 {
     const QImage texture = Checker(13, 7);
     QImage image = White(300, 200);
-    const Polygons square{{{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}}};
+    const Outlines square{{{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}}};
     // Logical (0, 0) at device (5, 35), as for a child widget; only device x 20..119, y 40..89.
-    const SpanTarget target{&image, {5, 35}, QRect(20, 40, 100, 50)};
-    QVERIFY(FillTiled(target, MakeScanEdges(target, ToPath(square, FillRule::EvenOdd)), texture));
+    FillThroughRaster(image, square, FillRule::EvenOdd, texture, {5, 35}, QRect(20, 40, 100, 50));
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x) {
             const bool inClip = x >= 20 && x < 120 && y >= 40 && y < 90;
@@ -469,7 +483,7 @@ void tst_Drawing::queuedDrawingMatchesDrawingInOrder_data()
 // Surfaces of several bands, drawn with everything queued (the face then written in the
 // texture's pass) and with each call made at once, and on a wider surface, whose bands
 // have other borders: lines and frames across band borders, a flat line through several,
-// a far end, and a translucent stroke that QPainter draws in between.
+// a far end, and a translucent stroke in between.
 void tst_Drawing::queuedDrawingMatchesDrawingInOrder()
 {
     QFETCH(QImage, texture);
@@ -478,16 +492,20 @@ void tst_Drawing::queuedDrawingMatchesDrawingInOrder()
     auto draw = [&](int width, bool atOnce) {
         QImage surface(width, 2000, QImage::Format_RGB32);
         surface.fill(Qt::gray);
-        DeviceContext dc(surface);
+        // At once: each call in a paint of its own, made before the next; the new device
+        // context takes the old one's place, so the drawing surface keeps its handle.
+        std::optional<DeviceContext> dc(std::in_place, surface);
         auto made = [&] {
-            if (atOnce)
-                dc.Painter();
+            if (atOnce) {
+                dc.reset();
+                dc.emplace(surface);
+            }
         };
-        dc.FillSolidRect(0, 0, 300, 1, 0x00FF00);
+        dc->FillSolidRect(0, 0, 300, 1, 0x00FF00);
         made();
-        dc.FillSolidRect(1, 1, 299, 1999, 0xFFFFFF);
+        dc->FillSolidRect(1, 1, 299, 1999, 0xFFFFFF);
         made();
-        TGPGraphics graphics(&dc);
+        TGPGraphics graphics(&*dc);
         const TGPImage image(Utf16(file));
         const TGPTextureBrush brush(&image);
         TGPGraphicsPath path;

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "classlib/Application.h"
+#include "drawing/ImageCache.h"
 #include "drawing/GdiplusBase.h"
 
 #include <QBuffer>
@@ -476,7 +477,6 @@ void tst_Unit1::windowFromDesign()
     QCOMPARE(panel->Anchors(), (TAnchors{akLeft, akTop, akRight, akBottom}));
     QCOMPARE(panel->Color(), clWhite);
     QVERIFY(!panel->ParentBackground());
-    QVERIFY(panel->DoubleBuffered());
     QVERIFY(!panel->LaidOut());
 }
 
@@ -680,8 +680,10 @@ void tst_Unit1::badTextureFile()
         TMyPanel* panel = PanelOf(*form);
         QImage shot = Render(*panel);
         // Dragging over the same bytes paints again, and must not decode them again.
+        const int decodes = SessionImageCache().Decodes();
         Play(*panel, "down L 643 424; move 700 500; move 710 510; up L 710 510");
         shot = Render(*panel);
+        QCOMPARE(SessionImageCache().Decodes(), decodes);
         VerifyOutline(shot, panel->Corners());
         QCOMPARE(shot.pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(shot.pixel(858, 300), qRgb(0xA0, 0xA0, 0xA0));

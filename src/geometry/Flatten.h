@@ -1,0 +1,12 @@
+// The figures of a path as closed polygons: straight lines kept as they are, each cubic
+// Bezier replaced by chords that stay within `flatness` of it. For a path that is not warped;
+// a warped one is flattened after its map (Warp.h).
+#pragma once
+
+#include "Path.h"
+#include "Polygon.h"
+
+// Figures with a point that is not finite are left out, as are those of fewer than three
+// points, which enclose nothing. Then every polygon that reaches beyond `limit` from the
+// origin is clipped to that square, which keeps the even-odd interior within it.
+Polygons FlattenPath(const Path& path, double flatness, double limit);

@@ -1,0 +1,125 @@
+#include "Lines.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Hands the sink runs of pixels: along the major axis u, `thickness` pixels across from
+// `across`; consecutive pixels with the same `across` make one run.
+class Runs {
+public:
+    Runs(bool steep, int thickness, int vLow, int vHigh, QPoint origin, SpanSink& sink)
+        : steep(steep), thickness(thickness), vLow(vLow), vHigh(vHigh), origin(origin), sink(sink) {}
+
+    void Add(int u, int across)
+    {
+        if (steep) {
+            // Each row holds one run across.
+            const int from = std::max(across, vLow), to = std::min(across + thickness, vHigh);
+            if (from < to) {
+                const Span span{from + origin.x(), to - from};
+                sink.Row(u + origin.y(), {&span, 1});
+            }
+            return;
+        }
+        if (length > 0 && (across != runAcross || u != runStart + length))
+            Flush();
+        if (length == 0) {
+            runStart = u;
+            runAcross = across;
+        }
+        ++length;
+    }
+
+    void Flush()
+    {
+        if (length == 0)
+            return;
+        const Span span{runStart + origin.x(), length};
+        for (int v = std::max(runAcross, vLow); v < std::min(runAcross + thickness, vHigh); ++v)
+            sink.Row(v + origin.y(), {&span, 1});
+        length = 0;
+    }
+
+private:
+    bool steep;
+    int thickness, vLow, vHigh;
+    QPoint origin;
+    SpanSink& sink;
+    int runStart = 0, runAcross = 0, length = 0;
+};
+
+} // namespace
+
+void WalkLine(double x1, double y1, double x2, double y2, int thickness, const DeviceMap& map, const QRect& area,
+              SpanSink& sink)
+{
+    if (area.isEmpty())
+        return;
+    const double X1 = map.X(x1), Y1 = map.Y(y1), X2 = map.X(x2), Y2 = map.Y(y2);
+    const bool steep = std::abs(Y2 - Y1) > std::abs(X2 - X1);
+    // Walk the major axis as u, with v across it, relative to the origin.
+    double u1 = steep ? Y1 : X1, u2 = steep ? Y2 : X2, v1 = steep ? X1 : Y1, v2 = steep ? X2 : Y2;
+    if (u1 > u2) {
+        std::swap(u1, u2);
+        std::swap(v1, v2);
+    }
+    const QRect r = area.translated(-map.origin);
+    const int uLow = steep ? r.top() : r.left(), uHigh = (steep ? r.bottom() : r.right()) + 1;
+    const int vLow = steep ? r.left() : r.top(), vHigh = (steep ? r.right() : r.bottom()) + 1;
+    int first = PixelAt(u1, uLow, uHigh);
+    int last = PixelAt(u2, uLow, uHigh);
+    const double slope = u2 > u1 ? (v2 - v1) / (u2 - u1) : 0;
+    const double shift = (1 - thickness) / 2.0;
+    // Where the line is within the area across its axis, give or take its thickness and two
+    // pixels: a band of rows leaves a flat line few columns. Only for ends within 2^24,
+    // where this is exact to far less than a pixel.
+    constexpr double near = 1 << 24;
+    if (slope == 0) {
+        const double across = std::floor(v1 + shift);
+        if (across + thickness <= vLow || across >= vHigh)
+            return;
+    } else if (std::max({std::abs(u1), std::abs(u2), std::abs(v1), std::abs(v2)}) <= near) {
+        const double margin = 2 + thickness;
+        const double a = u1 + (vLow - margin - v1) / slope, b = u1 + (vHigh + margin - v1) / slope;
+        first = std::max(first, int(std::clamp(std::min(a, b), double(first), double(last))));
+        last = std::min(last, int(std::clamp(std::max(a, b), double(first), double(last))));
+    }
+    Runs runs(steep, thickness, vLow, vHigh, map.origin, sink);
+    for (int u = first; u < last; ++u) {
+        const double v = v1 + (u + 0.5 - u1) * slope + shift;
+        // Pixels far across are left out before the conversion to int can overflow.
+        if (v < vLow - thickness || v >= vHigh)
+            continue;
+        runs.Add(u, int(std::floor(v)));
+    }
+    runs.Flush();
+}
+
+Frame FrameOf(double x, double y, double width, double height, int thickness, const DeviceMap& map, const QRect& area)
+{
+    const QRect r = area.translated(-map.origin).adjusted(-1, -1, 1, 1);
+    const double half = thickness / 2.0;
+    // The first column or row whose centre is at or past v + by.
+    auto columnAt = [&](double v, double by) { return PixelAt(map.X(v) + by, r.left(), r.right() + 1); };
+    auto rowAt = [&](double v, double by) { return PixelAt(map.Y(v) + by, r.top(), r.bottom() + 1); };
+    const int outerLeft = columnAt(x, -half), outerRight = columnAt(x + width, half);
+    const int outerTop = rowAt(y, -half), outerBottom = rowAt(y + height, half);
+    const int innerLeft = std::max(columnAt(x, half), outerLeft), innerRight = std::min(columnAt(x + width, -half), outerRight);
+    const int innerTop = std::max(rowAt(y, half), outerTop), innerBottom = std::min(rowAt(y + height, -half), outerBottom);
+    Frame frame;
+    auto add = [&](int left, int top, int right, int bottom) {
+        if (right > left && bottom > top)
+            frame.parts[frame.count++] = QRect(left, top, right - left, bottom - top).translated(map.origin);
+    };
+    if (innerLeft >= innerRight || innerTop >= innerBottom) {
+        add(outerLeft, outerTop, outerRight, outerBottom);
+    } else {
+        add(outerLeft, outerTop, outerRight, innerTop);
+        add(outerLeft, innerBottom, outerRight, outerBottom);
+        add(outerLeft, innerTop, innerLeft, innerBottom);
+        add(innerRight, innerTop, outerRight, innerBottom);
+    }
+    return frame;
+}

@@ -1,0 +1,184 @@
+#include "Sinks.h"
+
+#include "Context.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+// A run of one 32-bit value: wmemset is the C library's vectorised 32-bit fill, faster
+// here than a plain loop, and wchar_t is 32 bits on this platform; but for the few pixels
+// of a column or a frame's side its call costs more than the stores.
+static_assert(sizeof(wchar_t) == sizeof(quint32));
+void Fill(quint32* dest, int count, quint32 value)
+{
+    if (count <= 8) {
+        for (int i = 0; i < count; ++i)
+            dest[i] = value;
+        return;
+    }
+    std::wmemset(reinterpret_cast<wchar_t*>(dest), wchar_t(value), size_t(count));
+}
+
+// Premultiplied "over": each channel of the destination times (255 - alpha) / 255, rounded
+// as QPainter does, two channels at a time.
+quint32 Over(quint32 source, quint32 dest)
+{
+    const quint32 keep = 255 - (source >> 24);
+    quint32 rb = (dest & 0xFF00FF) * keep;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+    quint32 ag = ((dest >> 8) & 0xFF00FF) * keep;
+    ag = (ag + ((ag >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
+    return source + rb + ag;
+}
+
+void Paint(quint32* dest, int count, quint32 color)
+{
+    const quint32 alpha = color >> 24;
+    if (alpha == 255)
+        Fill(dest, count, color);
+    else if (alpha != 0)
+        for (int i = 0; i < count; ++i)
+            dest[i] = Over(color, dest[i]);
+}
+
+int Wrap(int v, int n)
+{
+    const int m = v % n;
+    return m < 0 ? m + n : m;
+}
+
+quint32* RowOf(uchar* bits, qsizetype stride, int y)
+{
+    return reinterpret_cast<quint32*>(bits + y * stride);
+}
+
+void CopyRow(quint32* dest, const quint32* texture, int width, int from, int to, int texel)
+{
+    for (int x = from; x < to;) {
+        const int run = std::min(width - texel, to - x);
+        std::memcpy(dest + x, texture + texel, size_t(run) * sizeof(quint32));
+        x += run;
+        texel = 0;
+    }
+}
+
+void BlendRow(quint32* dest, const quint32* texture, int width, int from, int to, int texel)
+{
+    for (int x = from; x < to; ++x) {
+        const quint32 s = texture[texel];
+        const quint32 alpha = s >> 24;
+        if (alpha == 255)
+            dest[x] = s;
+        else if (alpha != 0)
+            dest[x] = Over(s, dest[x]);
+        if (++texel == width)
+            texel = 0;
+    }
+}
+
+} // namespace
+
+SolidSink::SolidSink(const RasterTarget& target, quint32 premultiplied)
+    : bits(target.image->bits())
+    , stride(target.image->bytesPerLine())
+    , color(premultiplied)
+{
+}
+
+void SolidSink::Row(int y, std::span<const Span> spans)
+{
+    quint32* row = RowOf(bits, stride, y);
+    for (const Span& s : spans)
+        Paint(row + s.x, s.width, color);
+}
+
+void FillRect(const RasterTarget& target, const QRect& rect, quint32 premultiplied)
+{
+    const QRect area = rect.intersected(target.clip);
+    if (area.isEmpty())
+        return;
+    // QImage::scanLine() checks for sharing at every call; take the pixels once.
+    uchar* const bits = target.image->bits();
+    const qsizetype stride = target.image->bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        Paint(RowOf(bits, stride, y) + area.left(), area.width(), premultiplied);
+}
+
+TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, RasterContext& context)
+    : bits(target.image->bits())
+    , stride(target.image->bytesPerLine())
+    , texture(texture)
+    , map(target.map)
+    , opaque(texture.format() == QImage::Format_RGB32)
+{
+    if (map.ratio == 1 && map.fraction.isNull()) {
+        if (opaque && texture.width() < 256)
+            wide = context.WideTexture(texture, target.clip.width());
+        return;
+    }
+    firstColumn = target.clip.left();
+    columns = context.TexelColumns(map, texture.width(), target.clip.left(), target.clip.width());
+}
+
+int TextureSink::TexelRow(int y) const
+{
+    const int row = y - map.origin.y();
+    if (!columns)
+        return Wrap(row, texture.height());
+    return Wrap(int(std::floor((row + 0.5 - map.fraction.y()) / map.ratio)), texture.height());
+}
+
+void TextureSink::Row(int y, std::span<const Span> spans)
+{
+    if (spans.empty())
+        return;
+    quint32* const dest = RowOf(bits, stride, y);
+    const int ty = TexelRow(y);
+    const auto* row = reinterpret_cast<const quint32*>(texture.constScanLine(ty));
+    const int tw = texture.width(), dx = map.origin.x();
+    for (const Span& s : spans) {
+        if (columns) {
+            const int* texel = columns + (s.x - firstColumn);
+            for (int i = 0; i < s.width; ++i)
+                dest[s.x + i] = opaque ? row[texel[i]] : Over(row[texel[i]], dest[s.x + i]);
+        } else if (wide) {
+            const auto* wideRow = reinterpret_cast<const quint32*>(wide->constScanLine(ty));
+            std::memcpy(dest + s.x, wideRow + Wrap(s.x - dx, tw), size_t(s.width) * sizeof(quint32));
+        } else {
+            (opaque ? CopyRow : BlendRow)(dest + dx, row, tw, s.x - dx, s.x - dx + s.width, Wrap(s.x - dx, tw));
+        }
+    }
+}
+
+FaceSink::FaceSink(const RasterTarget& target, const QRect& face, quint32 opaque, SpanSink& above, bool aboveOpaque)
+    : bits(target.image->bits())
+    , stride(target.image->bytesPerLine())
+    , face(face.intersected(target.clip))
+    , color(opaque)
+    , above(above)
+    , aboveOpaque(aboveOpaque)
+{
+}
+
+void FaceSink::Row(int y, std::span<const Span> spans)
+{
+    if (y >= face.top() && y <= face.bottom()) {
+        quint32* const row = RowOf(bits, stride, y);
+        const int end = face.right() + 1;
+        int from = face.left();
+        if (aboveOpaque)
+            for (const Span& s : spans) {
+                if (s.x > from)
+                    Fill(row + from, std::min(s.x, end) - from, color);
+                from = std::max(from, s.x + s.width);
+                if (from >= end)
+                    break;
+            }
+        if (end > from)
+            Fill(row + from, end - from, color);
+    }
+    above.Row(y, spans);
+}

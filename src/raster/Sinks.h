@@ -1,0 +1,65 @@
+// What spans become: span sinks that write a scan converter's spans, or a line walker's,
+// into a target's pixels. Colours are 0xAARRGGBB, premultiplied where the sink says so.
+#pragma once
+
+#include "Scan.h"
+
+class RasterContext;
+
+// A colour: copied where opaque, drawn over the pixels where translucent.
+class SolidSink : public SpanSink {
+public:
+    SolidSink(const RasterTarget& target, quint32 premultiplied);
+    void Row(int y, std::span<const Span> spans) override;
+
+private:
+    uchar* bits;
+    qsizetype stride;
+    quint32 color;
+};
+
+// Fills the device rectangle `rect`, held to the target's clip, with a colour as SolidSink does.
+void FillRect(const RasterTarget& target, const QRect& rect, quint32 premultiplied);
+
+// A texture repeated from logical (0, 0) in both directions, one texel covering ratio x ratio
+// device pixels: device pixel (x, y) shows the texel under its centre. An RGB32 texture is
+// copied, a premultiplied ARGB32 one drawn over the pixels.
+class TextureSink : public SpanSink {
+public:
+    // `texture` must outlive the sink; the context keeps what the sink prepares.
+    TextureSink(const RasterTarget& target, const QImage& texture, RasterContext& context);
+    void Row(int y, std::span<const Span> spans) override;
+    bool Opaque() const { return opaque; }
+
+private:
+    int TexelRow(int y) const;
+
+    uchar* bits;
+    qsizetype stride;
+    const QImage& texture;
+    DeviceMap map;
+    bool opaque;
+    // At ratio 1 on a whole-pixel offset: the texture repeated side by side, when small enough,
+    // so that a span is one copy.
+    const QImage* wide = nullptr;
+    // Otherwise the texel column of each device column from `firstColumn` on.
+    const int* columns = nullptr;
+    int firstColumn = 0;
+};
+
+// An opaque rectangle beneath what another sink writes, written in the same pass: on each
+// row the rectangle's pixels that the spans leave uncovered, or, beneath a sink that draws
+// over, the whole row of it first. The sink must be handed every row of the rectangle.
+class FaceSink : public SpanSink {
+public:
+    FaceSink(const RasterTarget& target, const QRect& face, quint32 opaque, SpanSink& above, bool aboveOpaque);
+    void Row(int y, std::span<const Span> spans) override;
+
+private:
+    uchar* bits;
+    qsizetype stride;
+    QRect face;  // held to the target's clip
+    quint32 color;
+    SpanSink& above;
+    bool aboveOpaque;
+};

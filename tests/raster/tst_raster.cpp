@@ -1,0 +1,194 @@
+// The raster against its reference (tests/reference), pixel for pixel: shapes of every kind
+// at every device pixel ratio, through clips of one and several rectangles, in bands of
+// every size; and the sinks and lines on their own.
+#include "raster/Queue.h"
+#include "reference/Reference.h"
+
+#include <QTest>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(Polygons)
+Q_DECLARE_METATYPE(FillRule)
+
+namespace {
+
+QImage Checker(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(40 * x % 256, 50 * y % 256, (x * 7 + y * 13) % 256));
+    return image;
+}
+
+QImage Translucent(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgba(40 * x % 256, 50 * y % 256, 90, (x * 37 + y * 11) % 256));
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+Polygons Ellipse(double cx, double cy, double rx, double ry, double turn)
+{
+    Polygon p;
+    for (int i = 0; i < 97; ++i) {
+        const double a = i * 2 * M_PI / 97;
+        const double x = rx * std::cos(a), y = ry * std::sin(a);
+        p.push_back({cx + x * std::cos(turn) - y * std::sin(turn), cy + x * std::sin(turn) + y * std::cos(turn)});
+    }
+    return {p};
+}
+
+QImage Background(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(qRgb(90, 90, 200));
+    return image;
+}
+
+void Compare(const QSize& size, const DeviceMap& map, const QRegion& clip, int bandBytes,
+             const std::function<void(reference::Calls&)>& scene)
+{
+    const QImage background = Background(size);
+    if (const std::optional<QPoint> at = reference::FirstDifference(background, map, clip, bandBytes, scene))
+        QFAIL(qPrintable(QString("the raster and the reference differ at %1,%2").arg(at->x()).arg(at->y())));
+}
+
+} // namespace
+
+class tst_Raster : public QObject {
+    Q_OBJECT
+private slots:
+    void matchesReference_data();
+    void matchesReference();
+    void linesAndFramesMatchReference_data();
+    void linesAndFramesMatchReference();
+};
+
+void tst_Raster::matchesReference_data()
+{
+    QTest::addColumn<Polygons>("polygons");
+    QTest::addColumn<FillRule>("rule");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<QRegion>("clip");
+    QTest::addColumn<int>("bandBytes");
+    QTest::addColumn<bool>("face");
+    QTest::addColumn<bool>("opaque");
+
+    const Polygons convex{{{5, 4}, {60, 9}, {52, 40}, {9, 33}}};
+    const Polygons concave{{{5, 5}, {60, 5}, {60, 40}, {32, 18}, {5, 40}}};
+    const Polygons star{{{32, 2}, {52, 44}, {4, 16}, {60, 16}, {12, 44}}};
+    // Upright edges, and edges and corners on pixel centres at ratio 1.
+    const Polygons upright{{{10, 6}, {50, 6}, {50, 30}, {10, 30}}, {{20.5, 10.5}, {40.5, 10.5}, {40.5, 20.5}, {20.5, 20.5}}};
+    const Polygons tiny{{{30.2, 20.2}, {30.7, 20.3}, {30.4, 20.9}}};
+    const Polygons huge{{{-1e5, -1e5}, {1e5, -1e5}, {1e5, 1e5}, {-1e5, 1e5}}, {{10, 10}, {30, 12}, {20, 35}}};
+    // Beyond the surface on every side.
+    const Polygons overhanging{{{-20, 20}, {30, -15}, {90, 25}, {35, 70}}};
+    const Polygons twoFigures{{{2, 2}, {40, 6}, {20, 44}}, {{25, 10}, {62, 18}, {40, 46}}};
+    const QRegion one(QRect(0, 0, 96, 96)), inset(QRect(7, 5, 70, 51));
+    const QRegion several = QRegion(3, 2, 30, 20) + QRegion(40, 0, 50, 10) + QRegion(10, 30, 80, 12) + QRegion(50, 50, 9, 40);
+    struct Row {
+        const char* name;
+        Polygons polygons;
+        FillRule rule;
+        QRegion clip;
+    };
+    const Row rows[] = {
+        {"convex", convex, FillRule::EvenOdd, one},
+        {"concave", concave, FillRule::NonZero, inset},
+        {"star even-odd", star, FillRule::EvenOdd, one},
+        {"star nonzero", star, FillRule::NonZero, several},
+        {"upright edges on centres", upright, FillRule::EvenOdd, one},
+        {"upright edges, nonzero", upright, FillRule::NonZero, several},
+        {"tiny", tiny, FillRule::EvenOdd, one},
+        {"huge", huge, FillRule::EvenOdd, several},
+        {"overhanging every side", overhanging, FillRule::NonZero, inset},
+        {"two figures", twoFigures, FillRule::NonZero, one},
+        {"ellipse", Ellipse(40, 30, 33, 21, 0.3), FillRule::EvenOdd, several},
+    };
+    const double ratios[] = {1, 1.25, 1.5, 2, 3};
+    int n = 0;
+    for (const Row& row : rows)
+        for (double ratio : ratios) {
+            // Whole-pixel offsets at ratio 1, as a widget has; fractions elsewhere, as 1.5 x 5 px gives.
+            const QPointF offset = ratio == 1 ? QPointF(3, 2) : QPointF(3 * ratio, 2.5 * ratio);
+            ++n;
+            QTest::addRow("%s @%g", row.name, ratio)
+                << row.polygons << row.rule << ratio << offset << row.clip << (n % 3 == 0 ? 96 * 4 * 7 : defaultBandBytes)
+                << (n % 2 == 0) << (n % 4 != 1);
+        }
+}
+
+// A face, the shape tiled over it (in one pass with it where `face`), and again without
+// a face over everything.
+void tst_Raster::matchesReference()
+{
+    QFETCH(Polygons, polygons);
+    QFETCH(FillRule, rule);
+    QFETCH(double, ratio);
+    QFETCH(QPointF, offset);
+    QFETCH(QRegion, clip);
+    QFETCH(int, bandBytes);
+    QFETCH(bool, face);
+    QFETCH(bool, opaque);
+    const QImage texture = opaque ? Checker(7, 5) : Translucent(9, 4);
+    const DeviceMap map = MakeDeviceMap(ratio, offset);
+    const QSize size(qCeil(64 * ratio + offset.x()) + 2, qCeil(48 * ratio + offset.y()) + 2);
+    Compare(size, map, clip, bandBytes, [&](reference::Calls& calls) {
+        if (face)
+            calls.FillRect(1, 1, 63, 47, 0xFFFFFFFF);
+        calls.FillPolygons(polygons, rule, texture);
+        calls.FillPolygons({{{0, 44}, {64, 44}, {32, 48}}}, FillRule::EvenOdd, texture);
+    });
+}
+
+void tst_Raster::linesAndFramesMatchReference_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<QRegion>("clip");
+    const QRegion several = QRegion(0, 0, 40, 30) + QRegion(50, 10, 60, 70) + QRegion(5, 60, 30, 40);
+    for (double ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        QTest::addRow("whole surface @%g", ratio) << ratio << QPointF(5 * ratio, 35 * ratio - 30) << QRegion(0, 0, 400, 400);
+        QTest::addRow("several rectangles @%g", ratio) << ratio << QPointF(1.5 * ratio, 0.25) << several;
+    }
+}
+
+void tst_Raster::linesAndFramesMatchReference()
+{
+    QFETCH(double, ratio);
+    QFETCH(QPointF, offset);
+    QFETCH(QRegion, clip);
+    const DeviceMap map = MakeDeviceMap(ratio, offset);
+    struct Line {
+        double x1, y1, x2, y2, width;
+        quint32 color;
+    };
+    const Line lines[] = {
+        {3, 5, 60, 5, 1, 0xFF000000},        // flat
+        {7, 2, 7, 40, 1, 0xFF000000},        // upright
+        {2, 3, 61, 30, 1, 0xFF102030},       // shallow
+        {50, 1, 35, 44, 1, 0xFF000000},      // steep, upwards
+        {4.5, 20.5, 40.5, 56.5, 2, 0xFF00FF00},  // diagonal through centres
+        {10, 25, 1e30, 27, 1, 0xFF000000},   // to far away
+        {-1e6, 50, 1e6, -50, 3, 0x80000080}, // translucent, thick, beyond both sides
+        {30, 30, 30, 30, 2, 0xFF000000},     // a point: nothing
+    };
+    Compare(QSize(qCeil(70 * ratio + offset.x()), qCeil(60 * ratio + offset.y())), map, clip, 64 * 4 * 5,
+            [&](reference::Calls& calls) {
+                for (const Line& l : lines)
+                    calls.Line(l.x1, l.y1, l.x2, l.y2, map.Thickness(l.width), l.color);
+                // Handles: 2-pixel frames, one across a clip border, one degenerate, one huge.
+                for (const QRectF& r : {QRectF(20, 20, 6, 6), QRectF(37.5, 8.5, 6, 6), QRectF(50, 40, 0, 0),
+                                        QRectF(-1e4, -1e4, 2e4, 2e4)}) {
+                    calls.Frame(r.x(), r.y(), r.width(), r.height(), map.Thickness(2), 0xFF000000);
+                }
+            });
+}
+
+QTEST_APPLESS_MAIN(tst_Raster)
+#include "tst_raster.moc"
