@@ -12,6 +12,7 @@ import make_502  # noqa: E402
 
 
 def write(kind, name, data):
+    os.makedirs(os.path.join(here, "seeds", kind), exist_ok=True)
     with open(os.path.join(here, "seeds", kind, name), "wb") as f:
         f.write(data)
 
@@ -51,3 +52,20 @@ def png(width, height, rows):
 
 write("texture", "small.png", png(3, 2, b"".join(b"\0" + bytes([200, 30, 90] * 3) for _ in range(2))))
 write("texture", "huge-header.png", png(65535, 65535, b"\0" * 16))
+
+
+def scene(ratio_pick, clip_count, calls):
+    """A raster scene: ratio, offset, clip rectangles, band size, then the calls."""
+    head = bytes([ratio_pick, 8, 4, clip_count - 1])
+    head += bytes([2, 3, 255, 255]) * clip_count + struct.pack("<H", 11)
+    return head + bytes([len(calls) - 1]) + b"".join(calls)
+
+
+def call(kind, coordinates, style, color=b"\xff\0\0\x80", polygons=b""):
+    return bytes([kind]) + bytes(c & 0xFF for c in coordinates) + bytes([style]) + color + polygons
+
+
+square = bytes([0, 4, 0x80, 0x80, 40, 0x80, 40, 40, 0x80, 40])
+write("raster", "face-and-square", scene(0, 1, [call(0, [-70, -70, 70, 70], 0x40), call(1, [0] * 4, 0, polygons=square)]))
+write("raster", "star-nonzero-1.5", scene(2, 2, [call(1, [0] * 4, 1, polygons=bytes([0, 2, 0, -60 & 0xFF, 50, 40, -70 & 0xFF, -20 & 0xFF, 70, -20 & 0xFF, -50 & 0xFF, 40]))]))
+write("raster", "lines-and-frames-2", scene(3, 3, [call(2, [-70, -50, 70, 30], 4), call(3, [0, 0, 24, 24], 0x48), call(2, [10, -70, 10, 70], 2)]))

@@ -2,9 +2,9 @@
 # The program under a Wayland compositor: sway, headless, with a runtime folder of its own.
 # It must start without a warning, take the compositor's own decorations, which sway offers
 # (xdg-decoration), paint its handles, and end with status 0 when the compositor closes
-# it. Skipped (77) where no compositor can start. Usage: wayland.sh PROGRAM
+# it. Skipped (77) where no compositor can start. Usage: wayland.sh PROGRAM KEEP_LOADED_LIBRARY
 set -uo pipefail
-program=$1
+program=$1 keep_loaded=$2
 work=$(mktemp -d)
 chmod 755 "$work"
 trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$work"' EXIT
@@ -15,8 +15,8 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/program.log" ] && grep -v '^\[' "$work
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  cp "$program" "$(dirname "$program")/502.gif" "$work/"
-  program=$work/$(basename "$program")
+  cp "$program" "$(dirname "$program")/502.gif" "$keep_loaded" "$work/"
+  program=$work/$(basename "$program") keep_loaded=$work/$(basename "$keep_loaded")
 fi
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -40,8 +40,14 @@ export WAYLAND_DISPLAY=wayland-1 SWAYSOCK
 SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
 swaymsg() { "${as_user[@]}" env SWAYSOCK="$SWAYSOCK" swaymsg "$@"; }
 
+# Built with the sanitizers, the program keeps every library it loads to the end (see
+# keep_loaded.cpp), so that sanitizer.supp can name the libraries whose leaks it lets pass.
+preload=()
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  preload=(env "LD_PRELOAD=$(ldd "$program" | awk '/libasan/ {print $3}') $keep_loaded")
+fi
 # The protocol log on the same stream as Qt's warnings: lines that are not the log's are warnings.
-QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "${as_user[@]}" "$program" > "$work/program.log" 2>&1 &
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "${as_user[@]}" "${preload[@]}" "$program" > "$work/program.log" 2>&1 &
 pid=$!
 rect=""
 for _ in $(seq 100); do

@@ -307,6 +307,9 @@ private slots:
     void resizeThenReset();
     void formOwnsPanelAndShutdownComesLast();
     void designedFirstPaint();
+    void scaledPaint_data();
+    void scaledPaint();
+    void paintThroughSeveralRectangles();
     void warpedPaint();
     void crossingQuadrilateral();
     void textureFileChanges();
@@ -554,6 +557,60 @@ void tst_Unit1::designedFirstPaint()
         QCOMPARE(shot.pixel(643, y), black);
     }
     Verify(CompareFill(shot, panel->Corners(), WarpedEllipse(panel->Corners()), Texture()), "designed first paint");
+}
+
+void tst_Unit1::scaledPaint_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("2") << 2.0;
+    QTest::newRow("3") << 3.0;
+}
+
+// The same paint on a screen of `ratio` device pixels per pixel: the handles' rings at
+// their places scaled, 2 x ratio device pixels wide, and the texture's texels ratio x ratio
+// device pixels large, from the panel's origin.
+void tst_Unit1::scaledPaint()
+{
+    QFETCH(double, ratio);
+    const auto [form, panel, plain] = PaintAfter("");
+    QImage shot(QSize(qCeil(859 * ratio), qCeil(567 * ratio)), QImage::Format_RGB32);
+    shot.setDevicePixelRatio(ratio);
+    panel->render(&shot);
+    const int ring = qRound(2 * ratio);
+    for (const QPoint& c : designedCorners) {
+        // The ring's outer edge lies ratio x 4 device pixels from the corner; its inner one a ring's width in.
+        const double outer = (c.x() - 4) * ratio, top = (c.y() - 4) * ratio;
+        for (int i = 0; i < ring; ++i) {
+            const int x = qCeil(outer - 0.5) + i, y = qCeil(top - 0.5) + i;
+            const int middleX = qRound(c.x() * ratio), middleY = qRound(c.y() * ratio);
+            QCOMPARE(shot.pixel(x, middleY), qRgb(0, 0, 0));
+            QCOMPARE(shot.pixel(middleX, y), qRgb(0, 0, 0));
+        }
+        QCOMPARE(shot.pixel(qRound(c.x() * ratio), qRound(c.y() * ratio)), plain.pixel(c));
+    }
+    const QImage texture = Texture();
+    for (int y = qRound(250 * ratio); y < qRound(300 * ratio); ++y)
+        for (int x = qRound(350 * ratio); x < qRound(500 * ratio); ++x) {
+            const int tx = int(std::floor((x + 0.5) / ratio)) % texture.width();
+            const int ty = int(std::floor((y + 0.5) / ratio)) % texture.height();
+            QCOMPARE(shot.pixel(x, y), texture.pixel(tx, ty));
+        }
+}
+
+// An expose of part of a covered window: only the exposed rectangles are painted, as a
+// whole paint would paint them.
+void tst_Unit1::paintThroughSeveralRectangles()
+{
+    const auto [form, panel, whole] = PaintAfter("paint; down L 643 424; move 800 520; up L 800 520");
+    const QRegion exposed = QRegion(0, 0, 300, 200) + QRegion(500, 100, 200, 400) + QRegion(100, 450, 700, 60);
+    const QRgb behind = qRgb(90, 90, 200);
+    QImage part(whole.size(), QImage::Format_RGB32);
+    part.fill(behind);
+    panel->render(&part, {}, exposed);
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            QCOMPARE(part.pixel(x, y), exposed.contains(QPoint(x, y)) ? whole.pixel(x, y) : behind);
 }
 
 void tst_Unit1::warpedPaint()
