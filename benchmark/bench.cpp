@@ -149,7 +149,10 @@ struct Worst {
     double peer = 0;
 };
 
-void Measure(QSize size, int side, const QImage& texture, Worst& worst)
+// At `ratio` 1 the panel paints into its backing store, as on a screen of 96 dpi; at
+// another ratio it paints into an image of that many device pixels per pixel, as on a
+// scaled screen, and so do the peer and the floors.
+void Measure(QSize size, double ratio, int side, const QImage& texture, Worst& worst)
 {
     TMyPanel panel(nullptr);
     panel.resize(size);
@@ -162,9 +165,19 @@ void Measure(QSize size, int side, const QImage& texture, Worst& worst)
 
     // The parts draw into `frame`; each floor has images of its own, which, like the
     // panel's backing store, nothing else touches between its rounds.
-    QImage frame(size, QImage::Format_RGB32), floorFrame(size, QImage::Format_RGB32);
-    QImage copySource(size, QImage::Format_RGB32), copy(size, QImage::Format_RGB32);
+    const QSize device = size * ratio;
+    QImage frame(device, QImage::Format_RGB32), floorFrame(device, QImage::Format_RGB32);
+    QImage copySource(device, QImage::Format_RGB32), copy(device, QImage::Format_RGB32);
+    QImage scaled(device, QImage::Format_RGB32), peerScaled(device, QImage::Format_RGB32);
+    for (QImage* image : {&frame, &scaled, &peerScaled})
+        image->setDevicePixelRatio(ratio);
     copySource.fill(Qt::white);
+    auto paint = [&] {
+        if (ratio == 1)
+            panel.Repaint();
+        else
+            panel.render(&scaled);
+    };
     const std::u16string file = TexturePath().toStdU16String();
 
     for (const bool warped : {false, true}) {
@@ -191,8 +204,8 @@ void Measure(QSize size, int side, const QImage& texture, Worst& worst)
         warpedPath->GetBounds(&bounds);
         warpedPath->Warp(pts.data(), 4, bounds);
 
-        const auto m = Interleave(warped || size.width() < 3000 ? 41 : 21, {
-            {"paint", [&] { if (!warped) panel.ResetWarp(); panel.Repaint(); }},
+        const auto m = Interleave(warped || device.width() < 3000 ? 41 : 21, {
+            {"paint", [&] { if (!warped) panel.ResetWarp(); paint(); }},
             {"decode", [&] { const TGPImage again(file); }},
             {"geometry", [&] {
                  const auto path = source.Clone();
@@ -217,14 +230,15 @@ void Measure(QSize size, int side, const QImage& texture, Worst& worst)
              }},
             {"floor fill", [&] { floorFrame.fill(Qt::white); }},
             {"floor copy", [&] { std::memcpy(copy.bits(), copySource.constBits(), size_t(copy.sizeInBytes())); }},
-            {"peer", [&] { peer.repaint(); }},
+            {"peer", [&] { if (ratio == 1) peer.repaint(); else peer.render(&peerScaled); }},
         });
         const double toFloor = m.at("paint") / m.at("floor fill"), toPeer = m.at("paint") / m.at("peer");
         worst.floor = std::max(worst.floor, toFloor);
         if (warped)
             worst.peer = std::max(worst.peer, toPeer);
-        std::printf("%4dx%-4d %5d²  %-6s %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f\n",
-                    size.width(), size.height(), side, warped ? "warp" : "first", m.at("paint"), m.at("decode"),
+        const QString name = QString("%1x%2%3").arg(size.width()).arg(size.height()).arg(ratio == 1 ? "" : "@" + QString::number(ratio));
+        std::printf("%-12s %5d²  %-6s %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f\n",
+                    qPrintable(name), side, warped ? "warp" : "first", m.at("paint"), m.at("decode"),
                     m.at("geometry"), m.at("fill"), m.at("strokes"), m.at("floor fill"), m.at("floor copy"),
                     m.at("peer"), toFloor, toPeer);
     }
@@ -274,7 +288,7 @@ int main(int, char* argv[])
         Application->Initialize();
 
         std::printf("times in ms per frame (medians of interleaved rounds); floor fill: a solid fill of the frame\n");
-        std::printf("%-9s %6s  %-6s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s\n", "panel", "tex", "scene", "paint",
+        std::printf("%-12s %6s  %-6s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s\n", "panel", "tex", "scene", "paint",
                     "decode", "geom", "fill", "strokes", "floorF", "floorC", "peer", "p/flr", "p/peer");
         Worst worst;
         for (const int side : {64, 256, 1024}) {
@@ -287,7 +301,9 @@ int main(int, char* argv[])
             // paint compares the file's bytes, later its unchanged times vouch for them.
             QThread::sleep(2);
             for (const QSize size : {QSize(859, 567), QSize(1920, 1080), QSize(3840, 2160)})
-                Measure(size, side, texture, worst);
+                Measure(size, 1, side, texture, worst);
+            for (const QSize size : {QSize(859, 567), QSize(1920, 1080)})
+                Measure(size, 2, side, texture, worst);
         }
         std::printf("worst paint/floor: %.2f  worst paint/peer: %.2f\n", worst.floor, worst.peer);
         Soak(false, 100000);

@@ -6,8 +6,10 @@
 // pointer is. The face is the library's default: a raised one-pixel bevel around a fill
 // in the panel's colour. Qt composes every widget paint off-screen in its backing store
 // before it reaches the screen, which is what double buffering asks; the property is kept
-// as the design states it. Left out: captions, bevel styles and widths, borders,
-// alignment, docking and the optional event properties.
+// as the design states it. The panel keeps the raster's context (what texture fills
+// prepare, scratch space) from one paint to the next and drops it with itself. Left out:
+// captions, bevel styles and widths, borders, alignment, docking and the optional event
+// properties.
 #pragma once
 
 #include "Canvas.h"

@@ -5,49 +5,24 @@
 
 namespace {
 
-// Hands the sink runs of pixels: along the major axis u, `thickness` pixels across from
-// `across`; consecutive pixels with the same `across` make one run.
-class Runs {
-public:
-    Runs(bool steep, int thickness, int vLow, int vHigh, QPoint origin, SpanSink& sink)
-        : steep(steep), thickness(thickness), vLow(vLow), vHigh(vHigh), origin(origin), sink(sink) {}
-
-    void Add(int u, int across)
-    {
-        if (steep) {
-            // Each row holds one run across.
-            const int from = std::max(across, vLow), to = std::min(across + thickness, vHigh);
-            if (from < to) {
-                const Span span{from + origin.x(), to - from};
-                sink.Row(u + origin.y(), {&span, 1});
-            }
-            return;
-        }
-        if (length > 0 && (across != runAcross || u != runStart + length))
-            Flush();
-        if (length == 0) {
-            runStart = u;
-            runAcross = across;
-        }
-        ++length;
-    }
-
-    void Flush()
-    {
-        if (length == 0)
-            return;
-        const Span span{runStart + origin.x(), length};
-        for (int v = std::max(runAcross, vLow); v < std::min(runAcross + thickness, vHigh); ++v)
-            sink.Row(v + origin.y(), {&span, 1});
-        length = 0;
-    }
-
-private:
+// Where the pixels of a line's runs go: `thickness` pixels across from a run's first.
+struct Runs {
     bool steep;
     int thickness, vLow, vHigh;
     QPoint origin;
     SpanSink& sink;
-    int runStart = 0, runAcross = 0, length = 0;
+
+    // The `length` pixels along from u, across from `across`.
+    void Emit(int u, int across, int length) const
+    {
+        const int from = std::max(across, vLow), to = std::min(across + thickness, vHigh);
+        if (length <= 0 || from >= to)
+            return;
+        if (steep)
+            sink.Block(from + origin.x(), u + origin.y(), to - from, length);
+        else
+            sink.Block(u + origin.x(), from + origin.y(), length, to - from);
+    }
 };
 
 } // namespace
@@ -76,25 +51,43 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
     // pixels: a band of rows leaves a flat line few columns. Only for ends within 2^24,
     // where this is exact to far less than a pixel.
     constexpr double near = 1 << 24;
+    const Runs runs{steep, thickness, vLow, vHigh, map.origin, sink};
     if (slope == 0) {
+        // Upright: the same pixels across all along, one block.
         const double across = std::floor(v1 + shift);
-        if (across + thickness <= vLow || across >= vHigh)
-            return;
-    } else if (std::max({std::abs(u1), std::abs(u2), std::abs(v1), std::abs(v2)}) <= near) {
+        if (across + thickness > vLow && across < vHigh)
+            runs.Emit(first, int(across), last - first);
+        return;
+    }
+    if (std::max({std::abs(u1), std::abs(u2), std::abs(v1), std::abs(v2)}) <= near) {
         const double margin = 2 + thickness;
         const double a = u1 + (vLow - margin - v1) / slope, b = u1 + (vHigh + margin - v1) / slope;
         first = std::max(first, int(std::clamp(std::min(a, b), double(first), double(last))));
         last = std::min(last, int(std::clamp(std::max(a, b), double(first), double(last))));
     }
-    Runs runs(steep, thickness, vLow, vHigh, map.origin, sink);
+    const double low = vLow - thickness, high = vHigh;
+    // The run so far: consecutive pixels along with the same first pixel across. Kept in
+    // locals, so that they stay in registers through the loop.
+    int runStart = first, runAcross = 0, length = 0;
     for (int u = first; u < last; ++u) {
         const double v = v1 + (u + 0.5 - u1) * slope + shift;
         // Pixels far across are left out before the conversion to int can overflow.
-        if (v < vLow - thickness || v >= vHigh)
+        if (v < low || v >= high) {
+            runs.Emit(runStart, runAcross, length);
+            length = 0;
             continue;
-        runs.Add(u, int(std::floor(v)));
+        }
+        // Floor without a library call: this runs for every pixel along the line.
+        const int across = int(v) - (v < int(v));
+        if (length == 0 || across != runAcross) {
+            runs.Emit(runStart, runAcross, length);
+            runStart = u;
+            runAcross = across;
+            length = 0;
+        }
+        ++length;
     }
-    runs.Flush();
+    runs.Emit(runStart, runAcross, length);
 }
 
 Frame FrameOf(double x, double y, double width, double height, int thickness, const DeviceMap& map, const QRect& area)

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cassert>
 
+void SpanSink::Block(int x, int y, int width, int height)
+{
+    const Span span{x, width};
+    for (int r = y; r < y + height; ++r)
+        Row(r, {&span, 1});
+}
+
 ScanShape MakeScanShape(const Polygons& polygons, FillRule rule, const DeviceMap& map)
 {
     ScanShape shape;
@@ -27,7 +34,7 @@ ScanShape MakeScanShape(const Polygons& polygons, FillRule rule, const DeviceMap
     std::stable_sort(shape.edges.begin(), shape.edges.end(),
                      [](const ScanEdge& l, const ScanEdge& r) { return l.first < r.first; });
     if (!shape.edges.empty()) {
-        shape.top = shape.edges.front().first + map.origin.y();
+        shape.top = shape.bottom = shape.edges.front().first + map.origin.y();
         for (const ScanEdge& e : shape.edges)
             shape.bottom = std::max(shape.bottom, e.last + map.origin.y());
     }

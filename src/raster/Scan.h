@@ -24,6 +24,10 @@ public:
     virtual ~SpanSink() = default;
     // The spans of device row y, left to right and disjoint; none where nothing is covered.
     virtual void Row(int y, std::span<const Span> spans) = 0;
+    // The device pixels x <= c < x + width of the rows y <= r < y + height: what Row would be
+    // handed for each of those rows with that one span, which is what it does unless a sink
+    // writes a block faster itself.
+    virtual void Block(int x, int y, int width, int height);
 };
 
 // One edge of a shape, in device pixels relative to the map's origin.

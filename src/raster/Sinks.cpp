@@ -95,6 +95,20 @@ void SolidSink::Row(int y, std::span<const Span> spans)
         Paint(row + s.x, s.width, color);
 }
 
+void SolidSink::Block(int x, int y, int width, int height)
+{
+    quint32* dest = RowOf(bits, stride, y) + x;
+    const qsizetype step = stride / qsizetype(sizeof(quint32));
+    if (width == 1 && (color >> 24) == 255) {
+        // A column, as every steep line's run is: one store a row.
+        for (int r = 0; r < height; ++r, dest += step)
+            *dest = color;
+        return;
+    }
+    for (int r = 0; r < height; ++r, dest += step)
+        Paint(dest, width, color);
+}
+
 void FillRect(const RasterTarget& target, const QRect& rect, quint32 premultiplied)
 {
     const QRect area = rect.intersected(target.clip);
@@ -111,23 +125,33 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
     : bits(target.image->bits())
     , stride(target.image->bytesPerLine())
     , texture(texture)
+    , textureBits(texture.constBits())
+    , textureStride(texture.bytesPerLine())
     , map(target.map)
     , opaque(texture.format() == QImage::Format_RGB32)
 {
     if (map.ratio == 1 && map.fraction.isNull()) {
-        if (opaque && texture.width() < 256)
-            wide = context.WideTexture(texture, target.clip.width());
+        const QImage* wide = opaque && texture.width() < 256 ? context.WideTexture(texture, target.clip.width()) : nullptr;
+        if (wide) {
+            wideBits = wide->constBits();
+            wideStride = wide->bytesPerLine();
+        }
         return;
     }
     firstColumn = target.clip.left();
     columns = context.TexelColumns(map, texture.width(), target.clip.left(), target.clip.width());
 }
 
-int TextureSink::TexelRow(int y) const
+int TextureSink::TexelRow(int y)
 {
     const int row = y - map.origin.y();
-    if (!columns)
-        return Wrap(row, texture.height());
+    if (!columns) {
+        // The next row is the next texel row, without a division.
+        lastTexelRow = lastTexelRow >= 0 && y == lastRow + 1 ? (lastTexelRow + 1 == texture.height() ? 0 : lastTexelRow + 1)
+                                                             : Wrap(row, texture.height());
+        lastRow = y;
+        return lastTexelRow;
+    }
     return Wrap(int(std::floor((row + 0.5 - map.fraction.y()) / map.ratio)), texture.height());
 }
 
@@ -137,15 +161,15 @@ void TextureSink::Row(int y, std::span<const Span> spans)
         return;
     quint32* const dest = RowOf(bits, stride, y);
     const int ty = TexelRow(y);
-    const auto* row = reinterpret_cast<const quint32*>(texture.constScanLine(ty));
+    const auto* row = reinterpret_cast<const quint32*>(textureBits + ty * textureStride);
     const int tw = texture.width(), dx = map.origin.x();
     for (const Span& s : spans) {
         if (columns) {
             const int* texel = columns + (s.x - firstColumn);
             for (int i = 0; i < s.width; ++i)
                 dest[s.x + i] = opaque ? row[texel[i]] : Over(row[texel[i]], dest[s.x + i]);
-        } else if (wide) {
-            const auto* wideRow = reinterpret_cast<const quint32*>(wide->constScanLine(ty));
+        } else if (wideBits) {
+            const auto* wideRow = reinterpret_cast<const quint32*>(wideBits + ty * wideStride);
             std::memcpy(dest + s.x, wideRow + Wrap(s.x - dx, tw), size_t(s.width) * sizeof(quint32));
         } else {
             (opaque ? CopyRow : BlendRow)(dest + dx, row, tw, s.x - dx, s.x - dx + s.width, Wrap(s.x - dx, tw));

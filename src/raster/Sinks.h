@@ -11,6 +11,7 @@ class SolidSink : public SpanSink {
 public:
     SolidSink(const RasterTarget& target, quint32 premultiplied);
     void Row(int y, std::span<const Span> spans) override;
+    void Block(int x, int y, int width, int height) override;
 
 private:
     uchar* bits;
@@ -32,16 +33,22 @@ public:
     bool Opaque() const { return opaque; }
 
 private:
-    int TexelRow(int y) const;
+    int TexelRow(int y);
 
     uchar* bits;
     qsizetype stride;
     const QImage& texture;
+    // QImage's pixel accessors are calls and check for sharing; the pixels are taken once.
+    const uchar* textureBits;
+    qsizetype textureStride;
     DeviceMap map;
     bool opaque;
+    // The last row handed and its texel row: rows mostly come one after another.
+    int lastRow = 0, lastTexelRow = -1;
     // At ratio 1 on a whole-pixel offset: the texture repeated side by side, when small enough,
     // so that a span is one copy.
-    const QImage* wide = nullptr;
+    const uchar* wideBits = nullptr;
+    qsizetype wideStride = 0;
     // Otherwise the texel column of each device column from `firstColumn` on.
     const int* columns = nullptr;
     int firstColumn = 0;

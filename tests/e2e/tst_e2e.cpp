@@ -11,6 +11,8 @@
 
 #include <X11/Xlib.h>
 
+#include <cmath>
+
 #include <vector>
 
 namespace {
@@ -28,13 +30,15 @@ QImage Screenshot()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// Whether the outline of a 2-pixel 6 x 6 handle is drawn around screen point c.
-bool HandleAt(const QImage& shot, QPoint c)
+// Whether the outline of a 2-pixel 6 x 6 handle is drawn around screen point c, on a
+// screen of `scale` device pixels per pixel.
+bool HandleAt(const QImage& shot, QPoint c, int scale = 1)
 {
     const QRgb black = qRgb(0, 0, 0);
-    return shot.pixel(c + QPoint(-4, 0)) == black && shot.pixel(c + QPoint(3, 0)) == black
-        && shot.pixel(c + QPoint(0, -4)) == black && shot.pixel(c + QPoint(0, 3)) == black
-        && shot.pixel(c + QPoint(-4, -4)) == black && shot.pixel(c + QPoint(3, 3)) == black;
+    for (const QPoint d : {QPoint(-4, 0), QPoint(3, 0), QPoint(0, -4), QPoint(0, 3), QPoint(-4, -4), QPoint(3, 3)})
+        if (shot.pixel(c + d * scale) != black)
+            return false;
+    return true;
 }
 
 // The 32-bit values of a window's property (atoms, cardinals), none when it is not set.
@@ -146,10 +150,12 @@ struct Running {
     QString id;
     QRect client;
 
-    bool Start()
+    bool Start(const QString& scaleFactor = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
+        if (!scaleFactor.isEmpty())
+            env.insert("QT_SCALE_FACTOR", scaleFactor);
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QStringLiteral(PROJECT1), {});
@@ -186,6 +192,8 @@ class tst_EndToEnd : public QObject {
 private slots:
     void dragResetResizeAndClose();
     void movesFasterThanPaintsDoNotPileUp();
+    void exposedAfterCovering();
+    void atScaleFactor2();
     void underWindowManager_data();
     void underWindowManager();
 };
@@ -261,6 +269,76 @@ void tst_EndToEnd::movesFasterThanPaintsDoNotPileUp()
     qInfo("2000 pointer moves sent in %lld ms; the handle stood at the last one %lld ms after it", sent, settled);
     QVERIFY(HandleAt(Screenshot(), last));
     QVERIFY2(settled < 1000, qPrintable(QString("%1 ms").arg(settled)));
+    QVERIFY(run.Close());
+}
+
+// Covered in part by two other windows and uncovered again, the panel shows what it showed.
+void tst_EndToEnd::exposedAfterCovering()
+{
+    Running run;
+    QVERIFY(run.Start());
+    const QPoint corner3 = run.Panel() + QPoint(643, 424);
+    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), corner3), 5000);
+    Drag(corner3, run.Panel() + QPoint(700, 300));
+    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), run.Panel() + QPoint(700, 300)), 5000);
+    const QRect panel(run.Panel(), QSize(859, 567));
+    const QImage before = Screenshot().copy(panel);
+
+    Display* display = XOpenDisplay(nullptr);
+    std::vector<Window> covers;
+    for (const QRect& r : {QRect(panel.topLeft() + QPoint(100, 80), QSize(300, 200)),
+                           QRect(panel.topLeft() + QPoint(350, 250), QSize(400, 250))}) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+        covers.push_back(XCreateWindow(display, DefaultRootWindow(display), r.x(), r.y(), r.width(), r.height(), 0,
+                                       CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+                                       &attributes));
+        XMapRaised(display, covers.back());
+    }
+    XSync(display, False);
+    QTRY_VERIFY_WITH_TIMEOUT(Screenshot().copy(panel) != before, 5000);
+    for (Window w : covers)
+        XDestroyWindow(display, w);
+    XCloseDisplay(display);
+    QTRY_COMPARE_WITH_TIMEOUT(Screenshot().copy(panel), before, 5000);
+    QVERIFY(run.Close());
+}
+
+// On a screen scaled by 2: the window twice as large in device pixels, the handles and the
+// outline at twice their places, the fill's edge decided for each device pixel, and a drag
+// that puts the handle where the pointer is.
+void tst_EndToEnd::atScaleFactor2()
+{
+    Running run;
+    QVERIFY(run.Start("2"));
+    QCOMPARE(run.client.size(), QSize(2 * 869, 2 * 607));
+    const QPoint panel = run.Origin() + 2 * QPoint(5, 35);
+    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), panel + 2 * QPoint(643, 424), 2), 5000);
+    QImage shot = Screenshot();
+    for (const QPoint& c : {QPoint(214, 141), QPoint(643, 141), QPoint(214, 424)})
+        QVERIFY(HandleAt(shot, panel + 2 * c, 2));
+    // The top side of the outline, 2 device pixels thick, centred on its place.
+    QCOMPARE(shot.pixel(panel + QPoint(2 * 400, 2 * 141 - 1)), qRgb(0, 0, 0));
+    QCOMPARE(shot.pixel(panel + QPoint(2 * 400, 2 * 141)), qRgb(0, 0, 0));
+
+    // Along the ellipse's edge between 30 and 60 degrees, away from the outline, some 2 x 2
+    // blocks of one pixel each are partly filled: the edge is decided for each device pixel.
+    const QRgb white = qRgb(255, 255, 255);
+    int split = 0;
+    for (int i = 0; i <= 60; ++i) {
+        const double a = (30 + i * 0.5) * M_PI / 180;
+        const QPoint at = panel + 2 * QPoint(int(428.5 + 214.5 * std::cos(a)), int(282.5 - 141.5 * std::sin(a)));
+        int filled = 0;
+        for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+            filled += shot.pixel(at + d) != white;
+        split += filled > 0 && filled < 4;
+    }
+    QVERIFY2(split > 0, "the edge runs along whole pixels only");
+
+    const QPoint target = panel + 2 * QPoint(760, 520);
+    Drag(panel + 2 * QPoint(643, 424), target);
+    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), target, 2), 5000);
     QVERIFY(run.Close());
 }
 
