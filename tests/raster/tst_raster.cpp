@@ -66,6 +66,7 @@ private slots:
     void matchesReference();
     void linesAndFramesMatchReference_data();
     void linesAndFramesMatchReference();
+    void walksDriveAnySink();
 };
 
 void tst_Raster::matchesReference_data()
@@ -188,6 +189,42 @@ void tst_Raster::linesAndFramesMatchReference()
                     calls.Frame(r.x(), r.y(), r.width(), r.height(), map.Thickness(2), 0xFF000000);
                 }
             });
+}
+
+// A sink that only records rows: lines reach it through the default Block, one row at a
+// time; a scan reaches a solid sink through its Row. Both as the reference draws them.
+void tst_Raster::walksDriveAnySink()
+{
+    struct Recording : SpanSink {
+        QImage& image;
+        explicit Recording(QImage& image) : image(image) {}
+        void Row(int y, std::span<const Span> spans) override
+        {
+            for (const Span& s : spans)
+                for (int x = s.x; x < s.x + s.width; ++x)
+                    image.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    };
+    const DeviceMap map = MakeDeviceMap(1.5, QPointF(0.5, 0.25));
+    const QRect area(0, 0, 90, 70);
+    QImage walked = Background(area.size()), expected = Background(area.size());
+    Recording recording(walked);
+    const reference::Target slow{&expected, map, area};
+    for (const QLineF& l : {QLineF(3, 4, 50, 9), QLineF(40, 2, 30, 44), QLineF(5, 40, 58, 3)}) {
+        WalkLine(l.x1(), l.y1(), l.x2(), l.y2(), 2, map, area, recording);
+        reference::Line(slow, l.x1(), l.y1(), l.x2(), l.y2(), 2, 0xFF000000);
+    }
+    QCOMPARE(walked, expected);
+
+    QImage scanned = Background(area.size()), filled = Background(area.size());
+    const Polygons star{{{30, 2}, {50, 44}, {4, 16}, {58, 16}, {12, 44}}};
+    RasterContext context;
+    SolidSink solid({&scanned, map, area}, 0xFF336699);
+    Scan(MakeScanShape(star, FillRule::NonZero, map), map, area, context.scan, solid);
+    QImage color(1, 1, QImage::Format_RGB32);
+    color.fill(QColor(0x33, 0x66, 0x99));
+    reference::FillPolygons({&filled, map, area}, star, FillRule::NonZero, color);
+    QCOMPARE(scanned, filled);
 }
 
 QTEST_APPLESS_MAIN(tst_Raster)
