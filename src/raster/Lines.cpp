@@ -5,24 +5,43 @@
 
 namespace {
 
-// Where the pixels of a line's runs go: `thickness` pixels across from a run's first.
-struct Runs {
+// Hands the sink runs of pixels as blocks: along the major axis u, consecutive pixels with
+// the same first pixel across, `thickness` pixels across from it.
+class Runs {
+public:
+    Runs(bool steep, int thickness, int vLow, int vHigh, QPoint origin, SpanSink& sink)
+        : steep(steep), thickness(thickness), vLow(vLow), vHigh(vHigh), origin(origin), sink(sink) {}
+
+    // The `count` pixels along from u, which follow the run so far unless it was handed on.
+    void Add(int u, int across, int count = 1)
+    {
+        if (across != runAcross || length == 0) {
+            Flush();
+            runStart = u;
+            runAcross = across;
+        }
+        length += count;
+    }
+
+    // Hands on the run so far.
+    void Flush()
+    {
+        const int from = std::max(runAcross, vLow), to = std::min(runAcross + thickness, vHigh);
+        if (length > 0 && from < to) {
+            if (steep)
+                sink.Block(from + origin.x(), runStart + origin.y(), to - from, length);
+            else
+                sink.Block(runStart + origin.x(), from + origin.y(), length, to - from);
+        }
+        length = 0;
+    }
+
+private:
     bool steep;
     int thickness, vLow, vHigh;
     QPoint origin;
     SpanSink& sink;
-
-    // The `length` pixels along from u, across from `across`.
-    void Emit(int u, int across, int length) const
-    {
-        const int from = std::max(across, vLow), to = std::min(across + thickness, vHigh);
-        if (length <= 0 || from >= to)
-            return;
-        if (steep)
-            sink.Block(from + origin.x(), u + origin.y(), to - from, length);
-        else
-            sink.Block(u + origin.x(), from + origin.y(), length, to - from);
-    }
+    int runStart = 0, runAcross = 0, length = 0;
 };
 
 } // namespace
@@ -51,12 +70,14 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
     // pixels: a band of rows leaves a flat line few columns. Only for ends within 2^24,
     // where this is exact to far less than a pixel.
     constexpr double near = 1 << 24;
-    const Runs runs{steep, thickness, vLow, vHigh, map.origin, sink};
+    Runs runs(steep, thickness, vLow, vHigh, map.origin, sink);
     if (slope == 0) {
         // Upright: the same pixels across all along, one block.
         const double across = std::floor(v1 + shift);
-        if (across + thickness > vLow && across < vHigh)
-            runs.Emit(first, int(across), last - first);
+        if (first < last && across + thickness > vLow && across < vHigh) {
+            runs.Add(first, int(across), last - first);
+            runs.Flush();
+        }
         return;
     }
     if (std::max({std::abs(u1), std::abs(u2), std::abs(v1), std::abs(v2)}) <= near) {
@@ -66,28 +87,17 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
         last = std::min(last, int(std::clamp(std::max(a, b), double(first), double(last))));
     }
     const double low = vLow - thickness, high = vHigh;
-    // The run so far: consecutive pixels along with the same first pixel across. Kept in
-    // locals, so that they stay in registers through the loop.
-    int runStart = first, runAcross = 0, length = 0;
     for (int u = first; u < last; ++u) {
         const double v = v1 + (u + 0.5 - u1) * slope + shift;
         // Pixels far across are left out before the conversion to int can overflow.
         if (v < low || v >= high) {
-            runs.Emit(runStart, runAcross, length);
-            length = 0;
+            runs.Flush();
             continue;
         }
         // Floor without a library call: this runs for every pixel along the line.
-        const int across = int(v) - (v < int(v));
-        if (length == 0 || across != runAcross) {
-            runs.Emit(runStart, runAcross, length);
-            runStart = u;
-            runAcross = across;
-            length = 0;
-        }
-        ++length;
+        runs.Add(u, int(v) - (v < int(v)));
     }
-    runs.Emit(runStart, runAcross, length);
+    runs.Flush();
 }
 
 Frame FrameOf(double x, double y, double width, double height, int thickness, const DeviceMap& map, const QRect& area)

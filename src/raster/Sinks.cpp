@@ -127,6 +127,8 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
     , texture(texture)
     , textureBits(texture.constBits())
     , textureStride(texture.bytesPerLine())
+    , textureWidth(texture.width())
+    , textureHeight(texture.height())
     , map(target.map)
     , opaque(texture.format() == QImage::Format_RGB32)
 {
@@ -142,17 +144,12 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
     columns = context.TexelColumns(map, texture.width(), target.clip.left(), target.clip.width());
 }
 
-int TextureSink::TexelRow(int y)
+int TextureSink::FirstTexelRow(int y) const
 {
     const int row = y - map.origin.y();
-    if (!columns) {
-        // The next row is the next texel row, without a division.
-        lastTexelRow = lastTexelRow >= 0 && y == lastRow + 1 ? (lastTexelRow + 1 == texture.height() ? 0 : lastTexelRow + 1)
-                                                             : Wrap(row, texture.height());
-        lastRow = y;
-        return lastTexelRow;
-    }
-    return Wrap(int(std::floor((row + 0.5 - map.fraction.y()) / map.ratio)), texture.height());
+    if (!columns)
+        return Wrap(row, textureHeight);
+    return Wrap(int(std::floor((row + 0.5 - map.fraction.y()) / map.ratio)), textureHeight);
 }
 
 void TextureSink::Row(int y, std::span<const Span> spans)
@@ -162,7 +159,7 @@ void TextureSink::Row(int y, std::span<const Span> spans)
     quint32* const dest = RowOf(bits, stride, y);
     const int ty = TexelRow(y);
     const auto* row = reinterpret_cast<const quint32*>(textureBits + ty * textureStride);
-    const int tw = texture.width(), dx = map.origin.x();
+    const int tw = textureWidth, dx = map.origin.x();
     for (const Span& s : spans) {
         if (columns) {
             const int* texel = columns + (s.x - firstColumn);

@@ -33,7 +33,17 @@ public:
     bool Opaque() const { return opaque; }
 
 private:
-    int TexelRow(int y);
+    int TexelRow(int y)
+    {
+        // The next row is the next texel row, without a division.
+        if (columns || lastTexelRow < 0 || y != lastRow + 1)
+            lastTexelRow = FirstTexelRow(y);
+        else if (++lastTexelRow == textureHeight)
+            lastTexelRow = 0;
+        lastRow = y;
+        return lastTexelRow;
+    }
+    int FirstTexelRow(int y) const;
 
     uchar* bits;
     qsizetype stride;
@@ -41,6 +51,7 @@ private:
     // QImage's pixel accessors are calls and check for sharing; the pixels are taken once.
     const uchar* textureBits;
     qsizetype textureStride;
+    int textureWidth, textureHeight;
     DeviceMap map;
     bool opaque;
     // The last row handed and its texel row: rows mostly come one after another.
