@@ -49,10 +49,14 @@ fi
 # The protocol log on the same stream as Qt's warnings: lines that are not the log's are warnings.
 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "${as_user[@]}" "${preload[@]}" "$program" > "$work/program.log" 2>&1 &
 pid=$!
+# The window's place on the output, when it has one.
+window_rect() {
+  swaymsg -t get_tree | jq -r '.. | objects | select(.name? == "GDI+ Warp  マウス操作による領域設定")
+    | "\(.rect.x + .window_rect.x) \(.rect.y + .window_rect.y) \(.window_rect.width) \(.window_rect.height)"'
+}
 rect=""
 for _ in $(seq 100); do
-  rect=$(swaymsg -t get_tree | jq -r '.. | objects | select(.name? == "GDI+ Warp  マウス操作による領域設定")
-    | "\(.rect.x + .window_rect.x) \(.rect.y + .window_rect.y) \(.window_rect.width) \(.window_rect.height)"')
+  rect=$(window_rect)
   [ -n "$rect" ] && break
   sleep 0.1
 done
@@ -62,28 +66,34 @@ read -r x y width height <<<"$rect"
 grep -q 'zxdg_toplevel_decoration_v1@[0-9]*\.configure(2)' "$work/program.log" \
   || fail "the compositor's decorations were not taken"
 
-# The lower-right handle of the first layout: its 2-pixel frame is black around its corner.
-sleep 1
+# Whether the lower-right handle of the first layout shows: its 2-pixel frame black around
+# its corner. The window's place is read again each time: the compositor may move it.
 shot=$work/shot.ppm
-"${as_user[@]}" grim -t ppm "$shot" || fail "no screenshot"
-header=$(head -n 3 "$shot" | wc -c)  # "P6", the size, the largest value
-screen_width=$(sed -n 2p "$shot" | cut -d' ' -f1)
-cx=$((x + 5 + 643)) cy=$((y + 35 + 424))
-for d in "-4 0" "3 0" "0 -4" "0 3" "-4 -4" "3 3"; do
-  read -r dx dy <<<"$d"
-  rgb=$(od -An -tx1 -j $((header + ((cy + dy) * screen_width + cx + dx) * 3)) -N 3 "$shot" | tr -d ' \n')
-  [ "$rgb" = 000000 ] || fail "no handle at the lower-right corner: $rgb at ($((cx + dx)), $((cy + dy)))"
-done
-
-swaymsg '[title="^GDI"] kill' >/dev/null
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
+handle_shown() {
+  read -r x y width height <<<"$(window_rect)"
+  "${as_user[@]}" grim -t ppm "$shot" || return 1
+  local header screen_width cx=$((x + 5 + 643)) cy=$((y + 35 + 424))
+  header=$(head -n 3 "$shot" | wc -c)  # "P6", the size, the largest value
+  screen_width=$(sed -n 2p "$shot" | cut -d' ' -f1)
+  for d in "-4 0" "3 0" "0 -4" "0 3" "-4 -4" "3 3"; do
+    read -r dx dy <<<"$d"
+    [ "$(od -An -tx1 -j $((header + ((cy + dy) * screen_width + cx + dx) * 3)) -N 3 "$shot" | tr -d ' \n')" = 000000 ] \
+      || return 1
+  done
+}
+shown=""
+for _ in $(seq 50); do
+  handle_shown && shown=yes && break
   sleep 0.1
 done
-kill -0 "$pid" 2>/dev/null && fail "still running after the compositor closed it"
+[ -n "$shown" ] || fail "no handle at the lower-right corner"
+
+swaymsg '[title="^GDI"] kill' > "$work/kill.log" 2>&1 || fail "swaymsg kill: $(cat "$work/kill.log")"
+# A watchdog ends the program if the compositor's close does not.
+(sleep 20 && kill "$pid" 2>/dev/null) &
 wait "$pid"
 status=$?
-[ $status -eq 0 ] || fail "exit status $status"
+[ $status -eq 0 ] || fail "exit status $status after the compositor closed the window (143: it did not end)"
 warnings=$(grep -v '^\[' "$work/program.log" || true)
 [ -z "$warnings" ] || fail "warnings: $warnings"
 echo "started, decorated by the compositor, painted and closed with status 0 under sway"
