@@ -1,6 +1,7 @@
 #include "drawing/Gdiplus.h"
 #include "drawing/ImageCache.h"
 #include "raster/Queue.h"
+#include "reference/TestImages.h"
 #include "geometry/Warp.h"
 
 #include <QPainter>
@@ -23,16 +24,6 @@ namespace {
 std::u16string Utf16(const QString& s)
 {
     return s.toStdU16String();
-}
-
-// A texture whose every pixel differs from its neighbours, so a shifted tiling shows.
-QImage Checker(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb(40 * x % 256, 50 * y % 256, (x * 7 + y * 13) % 256));
-    return image;
 }
 
 QImage White(int w, int h)
@@ -381,18 +372,6 @@ void FillThroughRaster(QImage& image, const Outlines& polygons, FillRule rule, c
     map.origin = origin;
     RasterQueue queue(image, map, clip.isNull() ? image.rect() : clip, context);
     queue.FillShape(MakeScanShape(ToPolygons(polygons), rule, map), texture);
-}
-
-// A texture with alpha, premultiplied, to check the blend as well as the copy.
-QImage Translucent(int w, int h)
-{
-    QImage image = Checker(w, h).convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = image.pixel(x, y);
-            image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), (x * 37 + y * 11) % 256));
-        }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace

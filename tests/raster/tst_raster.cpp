@@ -3,6 +3,7 @@
 // every size; and the sinks and lines on their own.
 #include "raster/Queue.h"
 #include "reference/Reference.h"
+#include "reference/TestImages.h"
 
 #include <QTest>
 
@@ -12,24 +13,6 @@ Q_DECLARE_METATYPE(Polygons)
 Q_DECLARE_METATYPE(FillRule)
 
 namespace {
-
-QImage Checker(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb(40 * x % 256, 50 * y % 256, (x * 7 + y * 13) % 256));
-    return image;
-}
-
-QImage Translucent(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgba(40 * x % 256, 50 * y % 256, 90, (x * 37 + y * 11) % 256));
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
 
 Polygons Ellipse(double cx, double cy, double rx, double ry, double turn)
 {
