@@ -3,15 +3,20 @@
 
 #include "Scan.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 // The line from (x1, y1) to (x2, y2), logical coordinates, finite, `thickness` device pixels
 // thick: along its major axis (the one it runs further along on the device) every pixel
 // whose centre lies between the ends, [first, last); across it, at that pixel's centre, the
 // `thickness` pixels whose centres lie nearest the line, from floor(v + (1 - thickness) / 2)
 // on, where v is the line's place across there. Its spans within `area` go to the sink.
+// `Sink` is a SpanSink, or a class with its Block: a sink of a final class is called
+// directly, with no virtual call for each run.
+template <class Sink>
 void WalkLine(double x1, double y1, double x2, double y2, int thickness, const DeviceMap& map, const QRect& area,
-              SpanSink& sink);
+              Sink& sink);
 
 // The outline of the rectangle (x, y, width, height), logical coordinates, finite, drawn
 // `thickness` device pixels wide centred on its edges: the device pixels whose centres lie
@@ -22,3 +27,102 @@ struct Frame {
     int count = 0;
 };
 Frame FrameOf(double x, double y, double width, double height, int thickness, const DeviceMap& map, const QRect& area);
+
+namespace line {
+
+// Hands the sink runs of pixels as blocks: along the major axis u, consecutive pixels with
+// the same first pixel across, `thickness` pixels across from it.
+template <class Sink>
+class Runs {
+public:
+    Runs(bool steep, int thickness, int vLow, int vHigh, QPoint origin, Sink& sink)
+        : steep(steep), thickness(thickness), vLow(vLow), vHigh(vHigh), origin(origin), sink(sink) {}
+
+    // The `count` pixels along from u, which follow the run so far unless it was handed on.
+    void Add(int u, int across, int count = 1)
+    {
+        if (across != runAcross || length == 0) {
+            Flush();
+            runStart = u;
+            runAcross = across;
+        }
+        length += count;
+    }
+
+    // Hands on the run so far.
+    void Flush()
+    {
+        const int from = std::max(runAcross, vLow), to = std::min(runAcross + thickness, vHigh);
+        if (length > 0 && from < to) {
+            if (steep)
+                sink.Block(from + origin.x(), runStart + origin.y(), to - from, length);
+            else
+                sink.Block(runStart + origin.x(), from + origin.y(), length, to - from);
+        }
+        length = 0;
+    }
+
+private:
+    bool steep;
+    int thickness, vLow, vHigh;
+    QPoint origin;
+    Sink& sink;
+    int runStart = 0, runAcross = 0, length = 0;
+};
+
+} // namespace line
+
+template <class Sink>
+void WalkLine(double x1, double y1, double x2, double y2, int thickness, const DeviceMap& map, const QRect& area,
+              Sink& sink)
+{
+    if (area.isEmpty())
+        return;
+    const double X1 = map.X(x1), Y1 = map.Y(y1), X2 = map.X(x2), Y2 = map.Y(y2);
+    const bool steep = std::abs(Y2 - Y1) > std::abs(X2 - X1);
+    // Walk the major axis as u, with v across it, relative to the origin.
+    double u1 = steep ? Y1 : X1, u2 = steep ? Y2 : X2, v1 = steep ? X1 : Y1, v2 = steep ? X2 : Y2;
+    if (u1 > u2) {
+        std::swap(u1, u2);
+        std::swap(v1, v2);
+    }
+    const QRect r = area.translated(-map.origin);
+    const int uLow = steep ? r.top() : r.left(), uHigh = (steep ? r.bottom() : r.right()) + 1;
+    const int vLow = steep ? r.left() : r.top(), vHigh = (steep ? r.right() : r.bottom()) + 1;
+    int first = PixelAt(u1, uLow, uHigh);
+    int last = PixelAt(u2, uLow, uHigh);
+    const double slope = u2 > u1 ? (v2 - v1) / (u2 - u1) : 0;
+    const double shift = (1 - thickness) / 2.0;
+    // Where the line is within the area across its axis, give or take its thickness and two
+    // pixels: a band of rows leaves a flat line few columns. Only for ends within 2^24,
+    // where this is exact to far less than a pixel.
+    constexpr double near = 1 << 24;
+    line::Runs<Sink> runs(steep, thickness, vLow, vHigh, map.origin, sink);
+    if (slope == 0) {
+        // Upright: the same pixels across all along, one block.
+        const double across = std::floor(v1 + shift);
+        if (first < last && across + thickness > vLow && across < vHigh) {
+            runs.Add(first, int(across), last - first);
+            runs.Flush();
+        }
+        return;
+    }
+    if (std::max({std::abs(u1), std::abs(u2), std::abs(v1), std::abs(v2)}) <= near) {
+        const double margin = 2 + thickness;
+        const double a = u1 + (vLow - margin - v1) / slope, b = u1 + (vHigh + margin - v1) / slope;
+        first = std::max(first, int(std::clamp(std::min(a, b), double(first), double(last))));
+        last = std::min(last, int(std::clamp(std::max(a, b), double(first), double(last))));
+    }
+    const double low = vLow - thickness, high = vHigh;
+    for (int u = first; u < last; ++u) {
+        const double v = v1 + (u + 0.5 - u1) * slope + shift;
+        // Pixels far across are left out before the conversion to int can overflow.
+        if (v < low || v >= high) {
+            runs.Flush();
+            continue;
+        }
+        // Floor without a library call: this runs for every pixel along the line.
+        runs.Add(u, int(v) - (v < int(v)));
+    }
+    runs.Flush();
+}

@@ -4,45 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwchar>
 
 namespace {
 
-// A run of one 32-bit value: wmemset is the C library's vectorised 32-bit fill, faster
-// here than a plain loop, and wchar_t is 32 bits on this platform; but for the few pixels
-// of a column or a frame's side its call costs more than the stores.
-static_assert(sizeof(wchar_t) == sizeof(quint32));
-void Fill(quint32* dest, int count, quint32 value)
-{
-    if (count <= 8) {
-        for (int i = 0; i < count; ++i)
-            dest[i] = value;
-        return;
-    }
-    std::wmemset(reinterpret_cast<wchar_t*>(dest), wchar_t(value), size_t(count));
-}
-
-// Premultiplied "over": each channel of the destination times (255 - alpha) / 255, rounded
-// as QPainter does, two channels at a time.
-quint32 Over(quint32 source, quint32 dest)
-{
-    const quint32 keep = 255 - (source >> 24);
-    quint32 rb = (dest & 0xFF00FF) * keep;
-    rb = ((rb + ((rb >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
-    quint32 ag = ((dest >> 8) & 0xFF00FF) * keep;
-    ag = (ag + ((ag >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
-    return source + rb + ag;
-}
-
-void Paint(quint32* dest, int count, quint32 color)
-{
-    const quint32 alpha = color >> 24;
-    if (alpha == 255)
-        Fill(dest, count, color);
-    else if (alpha != 0)
-        for (int i = 0; i < count; ++i)
-            dest[i] = Over(color, dest[i]);
-}
+using namespace pixels;
 
 int Wrap(int v, int n)
 {
@@ -93,20 +58,6 @@ void SolidSink::Row(int y, std::span<const Span> spans)
     quint32* row = RowOf(bits, stride, y);
     for (const Span& s : spans)
         Paint(row + s.x, s.width, color);
-}
-
-void SolidSink::Block(int x, int y, int width, int height)
-{
-    quint32* dest = RowOf(bits, stride, y) + x;
-    const qsizetype step = stride / qsizetype(sizeof(quint32));
-    if (width == 1 && (color >> 24) == 255) {
-        // A column, as every steep line's run is: one store a row.
-        for (int r = 0; r < height; ++r, dest += step)
-            *dest = color;
-        return;
-    }
-    for (int r = 0; r < height; ++r, dest += step)
-        Paint(dest, width, color);
 }
 
 void FillRect(const RasterTarget& target, const QRect& rect, quint32 premultiplied)

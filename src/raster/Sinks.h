@@ -4,14 +4,69 @@
 
 #include "Scan.h"
 
+#include <cwchar>
+
 class RasterContext;
 
+// Writing runs of 32-bit pixels.
+namespace pixels {
+
+// A run of one 32-bit value: wmemset is the C library's vectorised 32-bit fill, faster
+// here than a plain loop, and wchar_t is 32 bits on this platform; but for the few pixels
+// of a column or a frame's side its call costs more than the stores.
+static_assert(sizeof(wchar_t) == sizeof(quint32));
+inline void Fill(quint32* dest, int count, quint32 value)
+{
+    if (count <= 8) {
+        for (int i = 0; i < count; ++i)
+            dest[i] = value;
+        return;
+    }
+    std::wmemset(reinterpret_cast<wchar_t*>(dest), wchar_t(value), size_t(count));
+}
+
+// Premultiplied "over": each channel of the destination times (255 - alpha) / 255, rounded
+// as QPainter does, two channels at a time.
+inline quint32 Over(quint32 source, quint32 dest)
+{
+    const quint32 keep = 255 - (source >> 24);
+    quint32 rb = (dest & 0xFF00FF) * keep;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+    quint32 ag = ((dest >> 8) & 0xFF00FF) * keep;
+    ag = (ag + ((ag >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
+    return source + rb + ag;
+}
+
+inline void Paint(quint32* dest, int count, quint32 color)
+{
+    const quint32 alpha = color >> 24;
+    if (alpha == 255)
+        Fill(dest, count, color);
+    else if (alpha != 0)
+        for (int i = 0; i < count; ++i)
+            dest[i] = Over(color, dest[i]);
+}
+
+} // namespace pixels
+
 // A colour: copied where opaque, drawn over the pixels where translucent.
-class SolidSink : public SpanSink {
+class SolidSink final : public SpanSink {
 public:
     SolidSink(const RasterTarget& target, quint32 premultiplied);
     void Row(int y, std::span<const Span> spans) override;
-    void Block(int x, int y, int width, int height) override;
+    void Block(int x, int y, int width, int height) override
+    {
+        quint32* dest = reinterpret_cast<quint32*>(bits + y * stride) + x;
+        const qsizetype step = stride / qsizetype(sizeof(quint32));
+        if (width == 1 && (color >> 24) == 255) {
+            // A column, as most of a steep line's runs are: one store a row.
+            for (int r = 0; r < height; ++r, dest += step)
+                *dest = color;
+            return;
+        }
+        for (int r = 0; r < height; ++r, dest += step)
+            pixels::Paint(dest, width, color);
+    }
 
 private:
     uchar* bits;
