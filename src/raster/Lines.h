@@ -52,14 +52,21 @@ public:
     // Hands on the run so far.
     void Flush()
     {
-        const int from = std::max(runAcross, vLow), to = std::min(runAcross + thickness, vHigh);
-        if (length > 0 && from < to) {
-            if (steep)
-                sink.Block(from + origin.x(), runStart + origin.y(), to - from, length);
-            else
-                sink.Block(runStart + origin.x(), from + origin.y(), length, to - from);
-        }
+        if (length > 0)
+            Put(runStart, runAcross, length);
         length = 0;
+    }
+
+    // Hands on `length` pixels along from u at once, apart from any run.
+    void Put(int u, int across, int length) const
+    {
+        const int from = std::max(across, vLow), to = std::min(across + thickness, vHigh);
+        if (from >= to)
+            return;
+        if (steep)
+            sink.Block(from + origin.x(), u + origin.y(), to - from, length);
+        else
+            sink.Block(u + origin.x(), from + origin.y(), length, to - from);
     }
 
 private:
@@ -114,6 +121,15 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
         last = std::min(last, int(std::clamp(std::max(a, b), double(first), double(last))));
     }
     const double low = vLow - thickness, high = vHigh;
+    if (std::abs(slope) >= 0.5) {
+        // Runs of a pixel or two: each pixel is handed on as it comes.
+        for (int u = first; u < last; ++u) {
+            const double v = v1 + (u + 0.5 - u1) * slope + shift;
+            if (v >= low && v < high)
+                runs.Put(u, int(v) - (v < int(v)), 1);
+        }
+        return;
+    }
     for (int u = first; u < last; ++u) {
         const double v = v1 + (u + 0.5 - u1) * slope + shift;
         // Pixels far across are left out before the conversion to int can overflow.
