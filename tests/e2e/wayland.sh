@@ -17,6 +17,12 @@ if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   cp "$program" "$(dirname "$program")/502.gif" "$keep_loaded" "$work/"
   program=$work/$(basename "$program") keep_loaded=$work/$(basename "$keep_loaded")
+  # And the sanitizers' suppressions, which the leak report reads as nobody too.
+  if [[ ${LSAN_OPTIONS:-} =~ (^|:)suppressions=([^:]*) ]]; then
+    suppressions=${BASH_REMATCH[2]}
+    cp "$suppressions" "$work/"
+    export LSAN_OPTIONS=${LSAN_OPTIONS/"$suppressions"/"$work/$(basename "$suppressions")"}
+  fi
 fi
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -89,10 +95,13 @@ done
 [ -n "$shown" ] || fail "no handle at the lower-right corner"
 
 swaymsg '[title="^GDI"] kill' > "$work/kill.log" 2>&1 || fail "swaymsg kill: $(cat "$work/kill.log")"
-# A watchdog ends the program if the compositor's close does not.
-(sleep 20 && kill "$pid" 2>/dev/null) &
+# A watchdog ends the program if the compositor's close does not; away from the test's
+# output, which it would otherwise hold open.
+(sleep 20 && kill "$pid") >/dev/null 2>&1 &
+watchdog=$!
 wait "$pid"
 status=$?
+kill "$watchdog" 2>/dev/null
 [ $status -eq 0 ] || fail "exit status $status after the compositor closed the window (143: it did not end)"
 warnings=$(grep -v '^\[' "$work/program.log" || true)
 [ -z "$warnings" ] || fail "warnings: $warnings"
