@@ -14,6 +14,11 @@ TApplication::~TApplication()
 {
     while (!forms.empty())
         forms.pop_back();
+    // Qt 6.4's Wayland platform can hang in its display's destructor, when its event thread
+    // and the main thread both wait to read from the compositor (a race in its teardown).
+    // The process ends right after this, so there the application is left to its end.
+    if (qtApplication && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        (void)qtApplication.release();
     qtApplication.reset();
     Application = nullptr;
 }
