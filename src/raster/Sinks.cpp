@@ -75,7 +75,6 @@ void FillRect(const RasterTarget& target, const QRect& rect, quint32 premultipli
 TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, RasterContext& context)
     : bits(target.image->bits())
     , stride(target.image->bytesPerLine())
-    , texture(texture)
     , textureBits(texture.constBits())
     , textureStride(texture.bytesPerLine())
     , textureWidth(texture.width())

@@ -102,7 +102,6 @@ private:
 
     uchar* bits;
     qsizetype stride;
-    const QImage& texture;
     // QImage's pixel accessors are calls and check for sharing; the pixels are taken once.
     const uchar* textureBits;
     qsizetype textureStride;
