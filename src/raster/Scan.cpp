@@ -64,16 +64,17 @@ void Scan(const ScanShape& shape, const DeviceMap& map, const QRect& area, ScanS
             assert(next == 0 || edges[next - 1].first <= y);
             active.push_back(next++);
         }
-        std::size_t kept = 0;
-        for (std::size_t e : active)
-            if (edges[e].last > y)
-                active[kept++] = e;
-        active.resize(kept);
+        // Drop the edges that end above this row and find where the others cross it, in one pass.
         crossings.clear();
+        std::size_t kept = 0;
         for (std::size_t e : active) {
             const ScanEdge& edge = edges[e];
+            if (edge.last <= y)
+                continue;
             crossings.push_back({edge.x0 + (y + 0.5 - edge.y0) * edge.slope, edge.direction});
+            active[kept++] = e;
         }
+        active.resize(kept);
         // Closed polygons cross every row an even number of times.
         assert(crossings.size() % 2 == 0);
         // Few crossings per row, mostly in order from the row before: insertion sort.
