@@ -30,34 +30,15 @@ Frame FrameOf(double x, double y, double width, double height, int thickness, co
 
 namespace line {
 
-// Hands the sink runs of pixels as blocks: along the major axis u, consecutive pixels with
-// the same first pixel across, `thickness` pixels across from it.
+// Hands the sink runs of pixels as blocks: along the major axis u, `length` pixels from u,
+// `thickness` pixels across from `across`, held to the area across.
 template <class Sink>
-class Runs {
-public:
-    Runs(bool steep, int thickness, int vLow, int vHigh, QPoint origin, Sink& sink)
-        : steep(steep), thickness(thickness), vLow(vLow), vHigh(vHigh), origin(origin), sink(sink) {}
+struct Blocks {
+    bool steep;
+    int thickness, vLow, vHigh;
+    QPoint origin;
+    Sink& sink;
 
-    // The `count` pixels along from u, which follow the run so far unless it was handed on.
-    void Add(int u, int across, int count = 1)
-    {
-        if (across != runAcross || length == 0) {
-            Flush();
-            runStart = u;
-            runAcross = across;
-        }
-        length += count;
-    }
-
-    // Hands on the run so far.
-    void Flush()
-    {
-        if (length > 0)
-            Put(runStart, runAcross, length);
-        length = 0;
-    }
-
-    // Hands on `length` pixels along from u at once, apart from any run.
     void Put(int u, int across, int length) const
     {
         const int from = std::max(across, vLow), to = std::min(across + thickness, vHigh);
@@ -68,13 +49,6 @@ public:
         else
             sink.Block(u + origin.x(), from + origin.y(), length, to - from);
     }
-
-private:
-    bool steep;
-    int thickness, vLow, vHigh;
-    QPoint origin;
-    Sink& sink;
-    int runStart = 0, runAcross = 0, length = 0;
 };
 
 } // namespace line
@@ -104,14 +78,12 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
     // pixels: a band of rows leaves a flat line few columns. Only for ends within 2^24,
     // where this is exact to far less than a pixel.
     constexpr double near = 1 << 24;
-    line::Runs<Sink> runs(steep, thickness, vLow, vHigh, map.origin, sink);
+    const line::Blocks<Sink> blocks{steep, thickness, vLow, vHigh, map.origin, sink};
     if (slope == 0) {
         // Upright: the same pixels across all along, one block.
         const double across = std::floor(v1 + shift);
-        if (first < last && across + thickness > vLow && across < vHigh) {
-            runs.Add(first, int(across), last - first);
-            runs.Flush();
-        }
+        if (first < last && across + thickness > vLow && across < vHigh)
+            blocks.Put(first, int(across), last - first);
         return;
     }
     if (std::max({std::abs(u1), std::abs(u2), std::abs(v1), std::abs(v2)}) <= near) {
@@ -120,25 +92,34 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
         first = std::max(first, int(std::clamp(std::min(a, b), double(first), double(last))));
         last = std::min(last, int(std::clamp(std::max(a, b), double(first), double(last))));
     }
+    // Where the line is across at pixel u's centre. It only rises, or only falls, with u,
+    // rounding included, so the pixels with one first pixel across are consecutive.
+    auto at = [&](int u) { return v1 + (u + 0.5 - u1) * slope + shift; };
+    // Pixels far across are left out before the conversion to int can overflow.
     const double low = vLow - thickness, high = vHigh;
-    if (std::abs(slope) >= 0.5) {
-        // Runs of a pixel or two: each pixel is handed on as it comes.
-        for (int u = first; u < last; ++u) {
-            const double v = v1 + (u + 0.5 - u1) * slope + shift;
-            if (v >= low && v < high)
-                runs.Put(u, int(v) - (v < int(v)), 1);
-        }
-        return;
-    }
-    for (int u = first; u < last; ++u) {
-        const double v = v1 + (u + 0.5 - u1) * slope + shift;
-        // Pixels far across are left out before the conversion to int can overflow.
+    for (int u = first; u < last;) {
+        const double v = at(u);
         if (v < low || v >= high) {
-            runs.Flush();
+            ++u;
             continue;
         }
-        // Floor without a library call: this runs for every pixel along the line.
-        runs.Add(u, int(v) - (v < int(v)));
+        // Floor without a library call: this runs for every run along the line.
+        const int across = int(v) - (v < int(v));
+        if (std::abs(slope) >= 0.5) {
+            // Runs of a pixel or two: not worth finding their ends.
+            blocks.Put(u++, across, 1);
+            continue;
+        }
+        // The run ends where the line passes into the next pixel across: guessed from the
+        // slope, then settled by the same sums that place each pixel.
+        auto same = [&](int w) { const double a = at(w); return a >= across && a < across + 1; };
+        const double guess = std::ceil(u1 - 0.5 + ((slope > 0 ? across + 1 : across) - shift - v1) / slope);
+        int end = guess > u + 1 ? (guess < last ? int(guess) : last) : u + 1;
+        while (end < last && same(end))
+            ++end;
+        while (end > u + 1 && !same(end - 1))
+            --end;
+        blocks.Put(u, across, end - u);
+        u = end;
     }
-    runs.Flush();
 }
