@@ -31,8 +31,9 @@ ScanShape MakeScanShape(const Polygons& polygons, FillRule rule, const DeviceMap
             if (first < last)
                 shape.edges.push_back({a.x, a.y, (b.x - a.x) / (b.y - a.y), first, last, direction});
         }
-    std::stable_sort(shape.edges.begin(), shape.edges.end(),
-                     [](const ScanEdge& l, const ScanEdge& r) { return l.first < r.first; });
+    // The order of edges that start on one row changes no span: where they cross that row
+    // they are sorted anew, and crossings at one place leave nothing between them.
+    std::sort(shape.edges.begin(), shape.edges.end(), [](const ScanEdge& l, const ScanEdge& r) { return l.first < r.first; });
     if (!shape.edges.empty()) {
         shape.top = shape.bottom = shape.edges.front().first + map.origin.y();
         for (const ScanEdge& e : shape.edges)
