@@ -3,26 +3,40 @@
 #include <cmath>
 #include <cstring>
 
-const QImage* RasterContext::WideTexture(const QImage& texture, int width)
+namespace {
+
+// The texel column under device column x's centre, for a texture `textureWidth` wide tiled
+// from logical 0.
+int TexelColumn(const DeviceMap& map, int textureWidth, int x)
 {
-    constexpr qsizetype limit = 4 << 20;
-    const int tw = texture.width();
-    const int repeats = (width + tw - 1) / tw + 1;
-    if (qsizetype(repeats) * tw * texture.height() * 4 > limit)
+    const int texel = int(std::floor((x - map.origin.x() + 0.5 - map.fraction.x()) / map.ratio)) % textureWidth;
+    return texel < 0 ? texel + textureWidth : texel;
+}
+
+} // namespace
+
+const QImage* RasterContext::DeviceTexture(const QImage& texture, const DeviceMap& map, int width)
+{
+    constexpr qsizetype limit = 16 << 20;
+    if (qsizetype(width) * texture.height() * 4 > limit)
         return nullptr;
-    if (wide.isNull() || wideKey != texture.cacheKey() || wide.width() < repeats * tw) {
-        wide = QImage(repeats * tw, texture.height(), texture.format());
-        if (wide.isNull())
+    const DeviceKey key{texture.cacheKey(), map, width};
+    if (device.isNull() || !(key == deviceKey)) {
+        device = QImage(width, texture.height(), texture.format());
+        if (device.isNull())
             return nullptr;
+        std::vector<int> texels(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x)
+            texels[size_t(x)] = TexelColumn(map, texture.width(), x);
         for (int y = 0; y < texture.height(); ++y) {
-            const uchar* source = texture.constScanLine(y);
-            uchar* dest = wide.scanLine(y);
-            for (int r = 0; r < repeats; ++r)
-                std::memcpy(dest + qsizetype(r) * tw * 4, source, size_t(tw) * 4);
+            const auto* source = reinterpret_cast<const quint32*>(texture.constScanLine(y));
+            auto* dest = reinterpret_cast<quint32*>(device.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                dest[x] = source[texels[size_t(x)]];
         }
-        wideKey = texture.cacheKey();
+        deviceKey = key;
     }
-    return &wide;
+    return &device;
 }
 
 const int* RasterContext::TexelColumns(const DeviceMap& map, int textureWidth, int left, int width)
@@ -30,10 +44,8 @@ const int* RasterContext::TexelColumns(const DeviceMap& map, int textureWidth, i
     const ColumnsKey key{map, textureWidth, left, width};
     if (!(key == columnsKey) || columns.size() != size_t(width)) {
         columns.resize(size_t(width));
-        for (int i = 0; i < width; ++i) {
-            const int texel = int(std::floor((left + i - map.origin.x() + 0.5 - map.fraction.x()) / map.ratio)) % textureWidth;
-            columns[size_t(i)] = texel < 0 ? texel + textureWidth : texel;
-        }
+        for (int i = 0; i < width; ++i)
+            columns[size_t(i)] = TexelColumn(map, textureWidth, left + i);
         columnsKey = key;
     }
     return columns.data();

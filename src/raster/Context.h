@@ -13,18 +13,23 @@ class RasterContext {
 public:
     ScanScratch scan;
 
-    // `texture` repeated side by side at least `width` pixels wide, so that a span is one
-    // copy rather than one per repeat: with a narrow texture the copies' own cost dominates.
-    // Null when it would take more than a few megabytes.
-    const QImage* WideTexture(const QImage& texture, int width);
+    // The texture's rows laid out on the device: in column x, for 0 <= x < width, the texel
+    // that device column shows under `map`, so that a span is one copy rather than one per
+    // repeat or a fetch per pixel. Null when it would take more than 16 MiB.
+    const QImage* DeviceTexture(const QImage& texture, const DeviceMap& map, int width);
 
     // For each device column from `left` on, `width` of them, the texture column under its
     // centre, for a texture `textureWidth` texels wide tiled from logical 0 under `map`.
     const int* TexelColumns(const DeviceMap& map, int textureWidth, int left, int width);
 
 private:
-    QImage wide;
-    qint64 wideKey = 0;
+    QImage device;
+    struct DeviceKey {
+        qint64 texture = 0;
+        DeviceMap map;
+        int width = 0;
+        bool operator==(const DeviceKey&) const = default;
+    } deviceKey;
 
     std::vector<int> columns;
     struct ColumnsKey {

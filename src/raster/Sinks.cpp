@@ -80,16 +80,19 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
     , textureWidth(texture.width())
     , textureHeight(texture.height())
     , map(target.map)
+    , whole(map.ratio == 1 && map.fraction.isNull())
     , opaque(texture.format() == QImage::Format_RGB32)
 {
-    if (map.ratio == 1 && map.fraction.isNull()) {
-        const QImage* wide = opaque && texture.width() < 256 ? context.WideTexture(texture, target.clip.width()) : nullptr;
-        if (wide) {
-            wideBits = wide->constBits();
-            wideStride = wide->bytesPerLine();
+    // Laid out on the device, a span is one copy; but a wide texture at ratio 1 is copied
+    // in runs as long as itself, which costs as little.
+    if (opaque && (!whole || texture.width() < 256))
+        if (const QImage* device = context.DeviceTexture(texture, map, target.image->width())) {
+            deviceBits = device->constBits();
+            deviceStride = device->bytesPerLine();
+            return;
         }
+    if (whole)
         return;
-    }
     firstColumn = target.clip.left();
     columns = context.TexelColumns(map, texture.width(), target.clip.left(), target.clip.width());
 }
@@ -97,7 +100,7 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
 int TextureSink::FirstTexelRow(int y) const
 {
     const int row = y - map.origin.y();
-    if (!columns)
+    if (whole)
         return Wrap(row, textureHeight);
     return Wrap(int(std::floor((row + 0.5 - map.fraction.y()) / map.ratio)), textureHeight);
 }
@@ -111,13 +114,13 @@ void TextureSink::Row(int y, std::span<const Span> spans)
     const auto* row = reinterpret_cast<const quint32*>(textureBits + ty * textureStride);
     const int tw = textureWidth, dx = map.origin.x();
     for (const Span& s : spans) {
-        if (columns) {
+        if (deviceBits) {
+            const auto* deviceRow = reinterpret_cast<const quint32*>(deviceBits + ty * deviceStride);
+            std::memcpy(dest + s.x, deviceRow + s.x, size_t(s.width) * sizeof(quint32));
+        } else if (columns) {
             const int* texel = columns + (s.x - firstColumn);
             for (int i = 0; i < s.width; ++i)
                 dest[s.x + i] = opaque ? row[texel[i]] : Over(row[texel[i]], dest[s.x + i]);
-        } else if (wideBits) {
-            const auto* wideRow = reinterpret_cast<const quint32*>(wideBits + ty * wideStride);
-            std::memcpy(dest + s.x, wideRow + Wrap(s.x - dx, tw), size_t(s.width) * sizeof(quint32));
         } else {
             (opaque ? CopyRow : BlendRow)(dest + dx, row, tw, s.x - dx, s.x - dx + s.width, Wrap(s.x - dx, tw));
         }

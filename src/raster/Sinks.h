@@ -91,7 +91,7 @@ private:
     int TexelRow(int y)
     {
         // The next row is the next texel row, without a division.
-        if (columns || lastTexelRow < 0 || y != lastRow + 1)
+        if (!whole || lastTexelRow < 0 || y != lastRow + 1)
             lastTexelRow = FirstTexelRow(y);
         else if (++lastTexelRow == textureHeight)
             lastTexelRow = 0;
@@ -107,14 +107,15 @@ private:
     qsizetype textureStride;
     int textureWidth, textureHeight;
     DeviceMap map;
+    bool whole;  // ratio 1 on a whole-pixel offset: a texel a device pixel, in step with it
     bool opaque;
     // The last row handed and its texel row: rows mostly come one after another.
     int lastRow = 0, lastTexelRow = -1;
-    // At ratio 1 on a whole-pixel offset: the texture repeated side by side, when small enough,
-    // so that a span is one copy.
-    const uchar* wideBits = nullptr;
-    qsizetype wideStride = 0;
-    // Otherwise the texel column of each device column from `firstColumn` on.
+    // The texture laid out on the device (RasterContext::DeviceTexture), when it is made.
+    const uchar* deviceBits = nullptr;
+    qsizetype deviceStride = 0;
+    // Otherwise, at a ratio other than 1 or on a fractional offset, the texel column of each
+    // device column from `firstColumn` on.
     const int* columns = nullptr;
     int firstColumn = 0;
 };
