@@ -1,9 +1,14 @@
 #include "Panel.h"
 
+#include <QLoggingCategory>
 #include <QMouseEvent>
 
 #include <cmath>
 #include <optional>
+
+// One line a paint, for measuring the program from outside; off unless QT_LOGGING_RULES has
+// "project1.paint.debug=true".
+Q_LOGGING_CATEGORY(lcPaint, "project1.paint", QtInfoMsg)
 
 namespace {
 
@@ -119,6 +124,7 @@ void TPanel::paintEvent(QPaintEvent*)
     canvas.handle = &dc;
     Paint();
     canvas.handle = nullptr;
+    qCDebug(lcPaint, "painted");
 }
 
 void TPanel::Press(QMouseEvent* event, bool secondClick)
