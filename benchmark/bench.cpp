@@ -1,7 +1,10 @@
-// Times a drag frame of the warp panel against the floors of its frame (a solid fill and
-// one copy of it) and against the way a Qt programmer would draw it by default, all in one
-// run, on the offscreen platform. Prints medians of interleaved rounds and their ratios.
+// Times a drag frame of the warp panel against the floors of its frame and against other
+// 2-D libraries drawing the same picture, all in one run, on the offscreen platform, then
+// the drag end to end in a real window. Prints medians of interleaved rounds and ratios.
+#include "EndToEnd.h"
 #include "GifWriter.h"
+#include "Peers.h"
+#include "Scene.h"
 #include "Unit1.h"
 
 #include "classlib/Application.h"
@@ -78,39 +81,6 @@ std::array<QPoint, 4> CornersOf(const TMyPanel& p)
     return c;
 }
 
-// The same frame as a Qt programmer would draw it by default: the texture decoded once,
-// the ellipse under a projective world transform.
-class PeerWidget : public QWidget {
-public:
-    QImage texture;
-    std::array<QPoint, 4> corners;
-    QRect layout;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        QTransform t;
-        QTransform::quadToQuad(QPolygonF(QRectF(layout)).mid(0, 4),
-                               QPolygonF({corners[0], corners[1], corners[3], corners[2]}), t);
-        p.setTransform(t);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QBrush(texture));
-        p.drawEllipse(layout);
-        p.resetTransform();
-        p.setPen(QPen(Qt::black, 1));
-        p.drawLine(corners[0], corners[1]);
-        p.drawLine(corners[1], corners[3]);
-        p.drawLine(corners[3], corners[2]);
-        p.drawLine(corners[2], corners[0]);
-        p.setPen(QPen(Qt::black, 2));
-        p.setBrush(Qt::NoBrush);
-        for (const QPoint& c : corners)
-            p.drawRect(QRectF(c.x() - 3, c.y() - 3, 6, 6));
-    }
-};
-
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -145,22 +115,29 @@ long ResidentKiB()
 }
 
 struct Worst {
-    double floor = 0;
-    double peer = 0;
+    double floor = 0;  // the paint over the floor of its frame
+    double peer = 0;   // the paint over the fastest peer
 };
+
+// The panel's picture, as it paints it, at device resolution.
+QImage Picture(TMyPanel& panel, double ratio)
+{
+    QImage image(panel.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    panel.render(&image);
+    image.setDevicePixelRatio(1);
+    return image;
+}
 
 // At `ratio` 1 the panel paints into its backing store, as on a screen of 96 dpi; at
 // another ratio it paints into an image of that many device pixels per pixel, as on a
-// scaled screen, and so do the peer and the floors.
+// scaled screen, and so do the peers and the floors.
 void Measure(QSize size, double ratio, int side, const QImage& texture, Worst& worst)
 {
     TMyPanel panel(nullptr);
+    panel.SetColor(clWhite);  // as the form makes it
     panel.resize(size);
     panel.show();
-    PeerWidget peer;
-    peer.resize(size);
-    peer.texture = texture.convertToFormat(QImage::Format_RGB32);
-    peer.show();
     QCoreApplication::processEvents();
 
     // The parts draw into `frame`; each floor has images of its own, which, like the
@@ -168,9 +145,9 @@ void Measure(QSize size, double ratio, int side, const QImage& texture, Worst& w
     const QSize device = size * ratio;
     QImage frame(device, QImage::Format_RGB32), floorFrame(device, QImage::Format_RGB32);
     QImage copySource(device, QImage::Format_RGB32), copy(device, QImage::Format_RGB32);
-    QImage scaled(device, QImage::Format_RGB32), peerScaled(device, QImage::Format_RGB32);
-    for (QImage* image : {&frame, &scaled, &peerScaled})
-        image->setDevicePixelRatio(ratio);
+    QImage shapeFrame(device, QImage::Format_RGB32), scaled(device, QImage::Format_RGB32);
+    frame.setDevicePixelRatio(ratio);
+    scaled.setDevicePixelRatio(ratio);
     copySource.fill(Qt::white);
     auto paint = [&] {
         if (ratio == 1)
@@ -179,6 +156,7 @@ void Measure(QSize size, double ratio, int side, const QImage& texture, Worst& w
             panel.render(&scaled);
     };
     const std::u16string file = TexturePath().toStdU16String();
+    const QImage texels = texture.convertToFormat(QImage::Format_RGB32);
 
     for (const bool warped : {false, true}) {
         panel.ResetWarp();
@@ -189,9 +167,24 @@ void Measure(QSize size, double ratio, int side, const QImage& texture, Worst& w
                 Drag(panel, from[i], to[i]);
         }
         const std::array<QPoint, 4> corners = CornersOf(panel);
-        peer.corners = corners;
         const TRect r = TMyPanel::InitialLayout(size.width(), size.height());
-        peer.layout = QRect(r.Left, r.Top, r.Width(), r.Height());
+        const Scene scene{size, ratio, QRectF(r.Left, r.Top, r.Width(), r.Height()),
+                          {corners[0], corners[1], corners[2], corners[3]}, texels};
+        const std::unique_ptr<Peer> peers[] = {MakeAggPeer(scene), MakeCairoPeer(scene), MakeQtPeer(scene)};
+        // The floor of the frame: every pixel written once, and the shape's area of them
+        // copied from the texture, as many of its bytes read as a copy of it reads.
+        const qsizetype shapeBytes = qsizetype(Area(WarpedEllipse(scene, 0.25))) * 4;
+        const qsizetype textureBytes = texels.sizeInBytes();
+        auto floorOfFrame = [&] {
+            shapeFrame.fill(Qt::white);
+            uchar* to = shapeFrame.bits();
+            for (qsizetype done = 0; done < shapeBytes;) {
+                const qsizetype n = std::min(textureBytes, shapeBytes - done);
+                std::memcpy(to + done, texels.constBits(), size_t(n));
+                done += n;
+            }
+        };
+
         std::array<TGPPointF, 4> pts;
         for (int i = 0; i < 4; ++i)
             pts[i] = {float(corners[i].x()), float(corners[i].y())};
@@ -204,7 +197,7 @@ void Measure(QSize size, double ratio, int side, const QImage& texture, Worst& w
         warpedPath->GetBounds(&bounds);
         warpedPath->Warp(pts.data(), 4, bounds);
 
-        const auto m = Interleave(warped || device.width() < 3000 ? 41 : 21, {
+        std::vector<std::pair<std::string, std::function<void()>>> runs = {
             {"paint", [&] { if (!warped) panel.ResetWarp(); paint(); }},
             {"decode", [&] { const TGPImage again(file); }},
             {"geometry", [&] {
@@ -222,31 +215,49 @@ void Measure(QSize size, double ratio, int side, const QImage& texture, Worst& w
                  DeviceContext dc(frame);
                  TGPGraphics g(&dc);
                  TGPPen pen(0xFF000000);
-                 for (int i : {0, 1, 3, 2})
-                     g.DrawLine(&pen, pts[i].X, pts[i].Y, pts[(i == 0) + (i == 1) * 3 + (i == 3) * 2].X, pts[(i == 0) + (i == 1) * 3 + (i == 3) * 2].Y);
+                 for (const auto& [i, j] : outline)
+                     g.DrawLine(&pen, pts[i].X, pts[i].Y, pts[j].X, pts[j].Y);
                  pen.SetWidth(2);
                  for (const TGPPointF& c : pts)
                      g.DrawRectangle(&pen, c.X - 3, c.Y - 3, 6, 6);
              }},
             {"floor fill", [&] { floorFrame.fill(Qt::white); }},
             {"floor copy", [&] { std::memcpy(copy.bits(), copySource.constBits(), size_t(copy.sizeInBytes())); }},
-            {"peer", [&] { if (ratio == 1) peer.repaint(); else peer.render(&peerScaled); }},
-        });
-        const double toFloor = m.at("paint") / m.at("floor fill"), toPeer = m.at("paint") / m.at("peer");
+            {"floor", floorOfFrame},
+        };
+        for (const std::unique_ptr<Peer>& peer : peers)
+            runs.push_back({peer->Name(), [&] { peer->Draw(scene); }});
+        const auto m = Interleave(warped || device.width() < 3000 ? 41 : 21, runs);
+
+        double fastest = 1e300;
+        for (const std::unique_ptr<Peer>& peer : peers)
+            fastest = std::min(fastest, m.at(peer->Name()));
+        const double toFloor = m.at("paint") / m.at("floor"), toPeer = m.at("paint") / fastest;
         worst.floor = std::max(worst.floor, toFloor);
-        if (warped)
-            worst.peer = std::max(worst.peer, toPeer);
+        worst.peer = std::max(worst.peer, toPeer);
+
+        // The peers must draw this picture: they may differ from it only at edges, where
+        // each library's rules for which pixels a shape or a line covers decide.
+        const QImage ours = Picture(panel, ratio), edges = EdgeMask(scene, 2);
+        QString differing, strays;
+        for (const std::unique_ptr<Peer>& peer : peers) {
+            const Differences d = Compare(ours, peer->Image(), edges);
+            differing += QString(" %1").arg(d.total, 6);
+            if (d.offEdge)
+                strays += QString("  %1 differs off the edges at %2 pixels: another picture").arg(peer->Name()).arg(d.offEdge);
+        }
         const QString name = QString("%1x%2%3").arg(size.width()).arg(size.height()).arg(ratio == 1 ? "" : "@" + QString::number(ratio));
-        std::printf("%-12s %5d²  %-6s %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f\n",
-                    qPrintable(name), side, warped ? "warp" : "first", m.at("paint"), m.at("decode"),
-                    m.at("geometry"), m.at("fill"), m.at("strokes"), m.at("floor fill"), m.at("floor copy"),
-                    m.at("peer"), toFloor, toPeer);
+        std::printf("%-12s %5d²  %-5s %7.3f %6.3f %6.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f%s%s\n",
+                    qPrintable(name), side, warped ? "warp" : "first", m.at("paint"), m.at("decode"), m.at("geometry"),
+                    m.at("fill"), m.at("strokes"), m.at("floor fill"), m.at("floor copy"), m.at("floor"), m.at("agg"),
+                    m.at("cairo"), m.at("qt"), toFloor, toPeer, qPrintable(differing), qPrintable(strays));
     }
 }
 
 void Soak(bool degenerate, int paints)
 {
     TMyPanel panel(nullptr);
+    panel.SetColor(clWhite);
     panel.resize(859, 567);
     panel.show();
     QCoreApplication::processEvents();
@@ -283,14 +294,18 @@ int main(int, char* argv[])
     GdiplusStartupInput input;
     ULONG_PTR token = 0;
     GdiplusStartup(&token, &input, nullptr);
+    Worst worst;
+    double endToEnd = 0;
     {
         TApplication application(argv[0]);
         Application->Initialize();
 
-        std::printf("times in ms per frame (medians of interleaved rounds); floor fill: a solid fill of the frame\n");
-        std::printf("%-12s %6s  %-6s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s\n", "panel", "tex", "scene", "paint",
-                    "decode", "geom", "fill", "strokes", "floorF", "floorC", "peer", "p/flr", "p/peer");
-        Worst worst;
+        std::printf("times in ms per frame, medians of interleaved rounds. floorF: a solid fill of the frame; floorC: a\n"
+                    "copy of it; floor: the fill and a copy of the shape's area from the texture. Differing: pixels of\n"
+                    "each peer's picture unlike the panel's, all at edges unless said\n");
+        std::printf("%-12s %6s  %-5s %7s %6s %6s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s  differing: agg cairo qt\n",
+                    "panel", "tex", "scene", "paint", "decode", "geom", "fill", "strokes", "floorF", "floorC", "floor",
+                    "agg", "cairo", "qt", "p/flr", "p/peer");
         for (const int side : {64, 256, 1024}) {
             const QImage texture = MakeTexture(side);
             QFile out(TexturePath());
@@ -300,17 +315,32 @@ int main(int, char* argv[])
             // A texture file is as old as a user's: the first second after a change, each
             // paint compares the file's bytes, later its unchanged times vouch for them.
             QThread::sleep(2);
-            for (const QSize size : {QSize(859, 567), QSize(1920, 1080), QSize(3840, 2160)})
+            for (const QSize size : {QSize(859, 567), QSize(1920, 1080), QSize(3840, 2160), QSize(7680, 4320)})
                 Measure(size, 1, side, texture, worst);
             for (const QSize size : {QSize(859, 567), QSize(1920, 1080)})
                 Measure(size, 2, side, texture, worst);
         }
-        std::printf("worst paint/floor: %.2f  worst paint/peer: %.2f\n", worst.floor, worst.peer);
         Soak(false, 100000);
         Soak(true, 100000);
         QFile::remove(TexturePath());
+
+        for (const QSize screen : {QSize(1920, 1080), QSize(3840, 2160)}) {
+            EndToEnd e;
+            QString error;
+            if (!MeasureEndToEnd(screen, PROJECT1, FLOOR_WINDOW, e, error)) {
+                std::printf("end to end at %dx%d: %s\n", screen.width(), screen.height(), qPrintable(error));
+                return 1;
+            }
+            std::printf("end to end at %dx%d, CPU ms per paint: program %.2f + X server %.2f (%d paints of 2000 moves); "
+                        "floor window %.2f + %.2f (%d paints); ratio %.2f\n",
+                        screen.width(), screen.height(), e.program.programMs, e.program.serverMs, e.program.paints,
+                        e.floor.programMs, e.floor.serverMs, e.floor.paints, e.Ratio());
+            endToEnd = std::max(endToEnd, e.Ratio());
+        }
     }
     std::printf("drawing objects alive at shutdown: %d, shutdown status %d\n", GdiplusLiveObjects(),
                 int(GdiplusShutdown(token)));
+    std::printf("worst paint/floor: %.2f  worst paint/peer: %.2f  end-to-end/floor-window: %.2f\n", worst.floor,
+                worst.peer, endToEnd);
     return 0;
 }
