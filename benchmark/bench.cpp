@@ -9,13 +9,12 @@
 
 #include "classlib/Application.h"
 #include "drawing/Gdiplus.h"
+#include "raster/Context.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QThread>
-#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -156,6 +155,8 @@ void Measure(QSize size, double ratio, int side, const QImage& texture, Worst& w
             panel.render(&scaled);
     };
     const std::u16string file = TexturePath().toStdU16String();
+    // The parts keep what the raster prepares from one round to the next, as the panel does.
+    RasterContext context;
     const QImage texels = texture.convertToFormat(QImage::Format_RGB32);
 
     for (const bool warped : {false, true}) {
@@ -207,12 +208,12 @@ void Measure(QSize size, double ratio, int side, const QImage& texture, Worst& w
                  path->Warp(pts.data(), 4, b);
              }},
             {"fill", [&] {
-                 DeviceContext dc(frame);
+                 DeviceContext dc(frame, context);
                  TGPGraphics g(&dc);
                  g.FillPath(&brush, warpedPath.get());
              }},
             {"strokes", [&] {
-                 DeviceContext dc(frame);
+                 DeviceContext dc(frame, context);
                  TGPGraphics g(&dc);
                  TGPPen pen(0xFF000000);
                  for (const auto& [i, j] : outline)
