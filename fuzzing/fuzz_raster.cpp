@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int x = in.Next<std::uint8_t>() % surface.width(), y = in.Next<std::uint8_t>() % surface.height();
         clip += QRect(x, y, 1 + in.Next<std::uint8_t>() % surface.width(), 1 + in.Next<std::uint8_t>() % surface.height());
     }
-    const int bandBytes = 4 * (1 + in.Next<std::uint16_t>() % 4096);
+    const std::uint16_t bands = in.Next<std::uint16_t>();
+    const int bandBytes = 4 * (1 + bands % 4096);
+    const bool streamed = bands & 0x8000;
 
     struct Call {
         int kind;
@@ -83,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QImage background(surface, QImage::Format_RGB32);
     background.fill(qRgb(90, 90, 200));
-    const auto difference = reference::FirstDifference(background, map, clip, bandBytes, [&](reference::Calls& draw) {
+    const auto difference = reference::FirstDifference(background, map, clip, bandBytes, streamed, [&](reference::Calls& draw) {
         for (const Call& c : calls)
             switch (c.kind) {
             case 0: draw.FillRect(c.v[0], c.v[1], c.v[2], c.v[3], c.color | 0xFF000000); break;

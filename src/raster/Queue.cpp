@@ -3,12 +3,13 @@
 #include <algorithm>
 
 RasterQueue::RasterQueue(QImage& image, const DeviceMap& map, const QRegion& clip, RasterContext& context,
-                         int bandBytes)
+                         int bandBytes, qsizetype streamBytes)
     : image(image)
     , map(map)
     , clip(clip.intersected(image.rect()))
     , context(context)
     , bandBytes(bandBytes)
+    , streamBytes(streamBytes)
 {
 }
 
@@ -79,13 +80,19 @@ void RasterQueue::Make()
     QueueRectangle();
     if (queued.empty())
         return;
+    qsizetype bytes = 0;
+    for (const QRect& part : clip)
+        bytes += qsizetype(part.width()) * part.height() * 4;
+    const bool stream = bytes >= streamBytes;
     for (const QRect& part : clip) {
         const int rows = std::max(1, bandBytes / std::max(1, part.width() * 4));
         for (int top = part.top(); top <= part.bottom(); top += rows) {
-            const RasterTarget band{&image, map, part.intersected(QRect(part.left(), top, part.width(), rows))};
+            const RasterTarget band{&image, map, part.intersected(QRect(part.left(), top, part.width(), rows)), stream};
             for (const Drawing& drawing : queued)
                 drawing(band);
         }
     }
+    if (stream)
+        pixels::Streamed();
     queued.clear();
 }

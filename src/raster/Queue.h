@@ -17,13 +17,17 @@
 // A band as large as the per-core cache of the machines measured: smaller bands cost more
 // in per-band set-up than they save.
 inline constexpr int defaultBandBytes = 512 << 10;
+// Frames of more pixel bytes than this are written past the caches (RasterTarget::stream):
+// half the last-level cache of the machines measured (32 MiB), which other data shares.
+inline constexpr qsizetype defaultStreamBytes = 16 << 20;
 
 class RasterQueue {
 public:
     // `clip` in device pixels, within the image; the image and the context must outlive the
-    // queue. A band holds `bandBytes` of pixels, at least one row.
+    // queue. A band holds `bandBytes` of pixels, at least one row; a clip of at least
+    // `streamBytes` of pixels is written past the caches.
     RasterQueue(QImage& image, const DeviceMap& map, const QRegion& clip, RasterContext& context,
-                int bandBytes = defaultBandBytes);
+                int bandBytes = defaultBandBytes, qsizetype streamBytes = defaultStreamBytes);
     ~RasterQueue();
     RasterQueue(const RasterQueue&) = delete;
     RasterQueue& operator=(const RasterQueue&) = delete;
@@ -55,6 +59,7 @@ private:
     QRegion clip;
     RasterContext& context;
     int bandBytes;
+    qsizetype streamBytes;
     std::vector<Drawing> queued;
     // The last call, while it is a rectangle fill, which the next shape may take as its face.
     std::optional<Rectangle> rectangle;

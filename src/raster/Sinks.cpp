@@ -5,6 +5,49 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pixels {
+
+void StreamFill(quint32* dest, int count, quint32 value)
+{
+#if defined(__SSE2__)
+    if (count >= 16) {
+        // Up to a 16-byte boundary as usual, then four pixels a store.
+        for (; reinterpret_cast<quintptr>(dest) % 16; --count)
+            *dest++ = value;
+        const __m128i v = _mm_set1_epi32(int(value));
+        for (; count >= 4; count -= 4, dest += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dest), v);
+    }
+#endif
+    Fill(dest, count, value);
+}
+
+void StreamCopy(quint32* dest, const quint32* source, int count)
+{
+#if defined(__SSE2__)
+    if (count >= 16) {
+        for (; reinterpret_cast<quintptr>(dest) % 16; --count)
+            *dest++ = *source++;
+        for (; count >= 4; count -= 4, dest += 4, source += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dest), _mm_loadu_si128(reinterpret_cast<const __m128i*>(source)));
+    }
+#endif
+    std::memcpy(dest, source, size_t(count) * sizeof(quint32));
+}
+
+void Streamed()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+} // namespace pixels
+
 namespace {
 
 using namespace pixels;
@@ -20,17 +63,17 @@ quint32* RowOf(uchar* bits, qsizetype stride, int y)
     return reinterpret_cast<quint32*>(bits + y * stride);
 }
 
-void CopyRow(quint32* dest, const quint32* texture, int width, int from, int to, int texel)
+void CopyRow(quint32* dest, const quint32* texture, int width, int from, int to, int texel, bool stream)
 {
     for (int x = from; x < to;) {
         const int run = std::min(width - texel, to - x);
-        std::memcpy(dest + x, texture + texel, size_t(run) * sizeof(quint32));
+        Copy(dest + x, texture + texel, run, stream);
         x += run;
         texel = 0;
     }
 }
 
-void BlendRow(quint32* dest, const quint32* texture, int width, int from, int to, int texel)
+void BlendRow(quint32* dest, const quint32* texture, int width, int from, int to, int texel, bool)
 {
     for (int x = from; x < to; ++x) {
         const quint32 s = texture[texel];
@@ -68,8 +111,14 @@ void FillRect(const RasterTarget& target, const QRect& rect, quint32 premultipli
     // QImage::scanLine() checks for sharing at every call; take the pixels once.
     uchar* const bits = target.image->bits();
     const qsizetype stride = target.image->bytesPerLine();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        Paint(RowOf(bits, stride, y) + area.left(), area.width(), premultiplied);
+    const bool stream = target.stream && (premultiplied >> 24) == 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        quint32* const row = RowOf(bits, stride, y) + area.left();
+        if (stream)
+            StreamFill(row, area.width(), premultiplied);
+        else
+            Paint(row, area.width(), premultiplied);
+    }
 }
 
 TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, RasterContext& context)
@@ -82,6 +131,7 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
     , map(target.map)
     , whole(map.ratio == 1 && map.fraction.isNull())
     , opaque(texture.format() == QImage::Format_RGB32)
+    , stream(target.stream)
 {
     // Laid out on the device, a span is one copy; but a wide texture at ratio 1 is copied
     // in runs as long as itself, which costs as little.
@@ -116,13 +166,13 @@ void TextureSink::Row(int y, std::span<const Span> spans)
     for (const Span& s : spans) {
         if (deviceBits) {
             const auto* deviceRow = reinterpret_cast<const quint32*>(deviceBits + ty * deviceStride);
-            std::memcpy(dest + s.x, deviceRow + s.x, size_t(s.width) * sizeof(quint32));
+            Copy(dest + s.x, deviceRow + s.x, s.width, stream);
         } else if (columns) {
             const int* texel = columns + (s.x - firstColumn);
             for (int i = 0; i < s.width; ++i)
                 dest[s.x + i] = opaque ? row[texel[i]] : Over(row[texel[i]], dest[s.x + i]);
         } else {
-            (opaque ? CopyRow : BlendRow)(dest + dx, row, tw, s.x - dx, s.x - dx + s.width, Wrap(s.x - dx, tw));
+            (opaque ? CopyRow : BlendRow)(dest + dx, row, tw, s.x - dx, s.x - dx + s.width, Wrap(s.x - dx, tw), stream);
         }
     }
 }
@@ -134,6 +184,7 @@ FaceSink::FaceSink(const RasterTarget& target, const QRect& face, quint32 opaque
     , color(opaque)
     , above(above)
     , aboveOpaque(aboveOpaque)
+    , stream(target.stream)
 {
 }
 
@@ -146,13 +197,14 @@ void FaceSink::Row(int y, std::span<const Span> spans)
         if (aboveOpaque)
             for (const Span& s : spans) {
                 if (s.x > from)
-                    Fill(row + from, std::min(s.x, end) - from, color);
+                    Fill(row + from, std::min(s.x, end) - from, color, stream);
                 from = std::max(from, s.x + s.width);
                 if (from >= end)
                     break;
             }
+        // Beneath a sink that draws over, the face is read again at once: kept in the cache.
         if (end > from)
-            Fill(row + from, end - from, color);
+            Fill(row + from, end - from, color, stream && aboveOpaque);
     }
     above.Row(y, spans);
 }

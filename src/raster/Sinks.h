@@ -4,6 +4,7 @@
 
 #include "Scan.h"
 
+#include <cstring>
 #include <cwchar>
 
 class RasterContext;
@@ -23,6 +24,30 @@ inline void Fill(quint32* dest, int count, quint32 value)
         return;
     }
     std::wmemset(reinterpret_cast<wchar_t*>(dest), wchar_t(value), size_t(count));
+}
+
+// Runs written past the caches, for RasterTarget::stream: no line is read in to be written,
+// which a frame larger than the caches would otherwise do for each. Short runs, and
+// processors without such stores, are written as above. Streamed() must follow the last
+// of them, before anything else reads the pixels.
+void StreamFill(quint32* dest, int count, quint32 value);
+void StreamCopy(quint32* dest, const quint32* source, int count);
+void Streamed();
+
+inline void Fill(quint32* dest, int count, quint32 value, bool stream)
+{
+    if (stream)
+        StreamFill(dest, count, value);
+    else
+        Fill(dest, count, value);
+}
+
+inline void Copy(quint32* dest, const quint32* source, int count, bool stream)
+{
+    if (stream)
+        StreamCopy(dest, source, count);
+    else
+        std::memcpy(dest, source, size_t(count) * sizeof(quint32));
 }
 
 // Premultiplied "over": each channel of the destination times (255 - alpha) / 255, rounded
@@ -118,6 +143,7 @@ private:
     // device column from `firstColumn` on.
     const int* columns = nullptr;
     int firstColumn = 0;
+    bool stream;
 };
 
 // An opaque rectangle beneath what another sink writes, written in the same pass: on each
@@ -135,4 +161,5 @@ private:
     quint32 color;
     SpanSink& above;
     bool aboveOpaque;
+    bool stream;
 };

@@ -34,6 +34,9 @@ struct RasterTarget {
     QImage* image = nullptr;  // RGB32 or premultiplied ARGB32
     DeviceMap map;
     QRect clip;  // the device pixels that may be written, within the image
+    // Whether long runs are written past the processor's caches: for a frame larger than
+    // they are, whose lines would leave them before anything reads them again.
+    bool stream = false;
 };
 
 // The first whole number k whose pixel centre k + 0.5 is at or past v, with v held to

@@ -32,11 +32,11 @@ QImage Background(QSize size)
     return image;
 }
 
-void Compare(const QSize& size, const DeviceMap& map, const QRegion& clip, int bandBytes,
+void Compare(const QSize& size, const DeviceMap& map, const QRegion& clip, int bandBytes, bool streamed,
              const std::function<void(reference::Calls&)>& scene)
 {
     const QImage background = Background(size);
-    if (const std::optional<QPoint> at = reference::FirstDifference(background, map, clip, bandBytes, scene))
+    if (const std::optional<QPoint> at = reference::FirstDifference(background, map, clip, bandBytes, streamed, scene))
         QFAIL(qPrintable(QString("the raster and the reference differ at %1,%2").arg(at->x()).arg(at->y())));
 }
 
@@ -62,6 +62,7 @@ void tst_Raster::matchesReference_data()
     QTest::addColumn<int>("bandBytes");
     QTest::addColumn<bool>("face");
     QTest::addColumn<bool>("opaque");
+    QTest::addColumn<bool>("streamed");
 
     const Polygons convex{{{5, 4}, {60, 9}, {52, 40}, {9, 33}}};
     const Polygons concave{{{5, 5}, {60, 5}, {60, 40}, {32, 18}, {5, 40}}};
@@ -103,7 +104,7 @@ void tst_Raster::matchesReference_data()
             ++n;
             QTest::addRow("%s @%g", row.name, ratio)
                 << row.polygons << row.rule << ratio << offset << row.clip << (n % 3 == 0 ? 96 * 4 * 7 : defaultBandBytes)
-                << (n % 2 == 0) << (n % 4 != 1);
+                << (n % 2 == 0) << (n % 4 != 1) << (n % 5 < 2);
         }
 }
 
@@ -119,10 +120,11 @@ void tst_Raster::matchesReference()
     QFETCH(int, bandBytes);
     QFETCH(bool, face);
     QFETCH(bool, opaque);
+    QFETCH(bool, streamed);
     const QImage texture = opaque ? Checker(7, 5) : Translucent(9, 4);
     const DeviceMap map = MakeDeviceMap(ratio, offset);
     const QSize size(qCeil(64 * ratio + offset.x()) + 2, qCeil(48 * ratio + offset.y()) + 2);
-    Compare(size, map, clip, bandBytes, [&](reference::Calls& calls) {
+    Compare(size, map, clip, bandBytes, streamed, [&](reference::Calls& calls) {
         if (face)
             calls.FillRect(1, 1, 63, 47, 0xFFFFFFFF);
         calls.FillPolygons(polygons, rule, texture);
@@ -162,7 +164,9 @@ void tst_Raster::linesAndFramesMatchReference()
         {-1e6, 50, 1e6, -50, 3, 0x80000080}, // translucent, thick, beyond both sides
         {30, 30, 30, 30, 2, 0xFF000000},     // a point: nothing
     };
-    Compare(QSize(qCeil(70 * ratio + offset.x()), qCeil(60 * ratio + offset.y())), map, clip, 64 * 4 * 5,
+    // Written past the caches through several rectangles, as a large frame would be.
+    const bool streamed = clip.rectCount() > 1;
+    Compare(QSize(qCeil(70 * ratio + offset.x()), qCeil(60 * ratio + offset.y())), map, clip, 64 * 4 * 5, streamed,
             [&](reference::Calls& calls) {
                 for (const Line& l : lines)
                     calls.Line(l.x1, l.y1, l.x2, l.y2, map.Thickness(l.width), l.color);

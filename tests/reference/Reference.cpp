@@ -171,12 +171,12 @@ private:
 } // namespace
 
 std::optional<QPoint> FirstDifference(const QImage& background, const DeviceMap& map, const QRegion& clip,
-                                      int bandBytes, const std::function<void(Calls&)>& scene)
+                                      int bandBytes, bool streamed, const std::function<void(Calls&)>& scene)
 {
     QImage fast = background.copy(), slow = background.copy();
     RasterContext context;
     {
-        RasterQueue queue(fast, map, clip, context, bandBytes);
+        RasterQueue queue(fast, map, clip, context, bandBytes, streamed ? 0 : defaultStreamBytes);
         ThroughRaster calls(queue);
         scene(calls);
     }
