@@ -17,9 +17,11 @@
 // A band as large as the per-core cache of the machines measured: smaller bands cost more
 // in per-band set-up than they save.
 inline constexpr int defaultBandBytes = 512 << 10;
-// Frames of more pixel bytes than this are written past the caches (RasterTarget::stream):
-// half the last-level cache of the machines measured (32 MiB), which other data shares.
-inline constexpr qsizetype defaultStreamBytes = 16 << 20;
+// Frames of this many pixel bytes or more are written past the caches (RasterTarget::stream):
+// twice the last-level cache of the machines measured (32 MiB). At about its size (3840 x
+// 2160) streaming won 10 % on some frames and lost as much on others; at 7680 x 4320 it
+// won 27 %.
+inline constexpr qsizetype defaultStreamBytes = qsizetype(64) << 20;
 
 class RasterQueue {
 public:
