@@ -8,8 +8,8 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <agg_basics.h>
 #include <agg_conv_stroke.h>
+#include <agg_conv_curve.h>
 #include <agg_conv_transform.h>
-#include <agg_ellipse.h>
 #include <agg_gamma_functions.h>
 #include <agg_image_accessors.h>
 #include <agg_path_storage.h>
@@ -72,9 +72,9 @@ public:
         const QRectF& l = scene.layout;
         agg::trans_perspective warp(l.left(), l.top(), l.right(), l.bottom(), quad);
         if (warp.is_valid()) {
-            // The ellipse's steps are fine enough for its own radii times `scale`: for
-            // 0.25 device pixels on screen, half the warp's largest stretch, which a
-            // perspective map has at a corner of its rectangle.
+            // The curves are flattened within 0.5 / scale before the warp: for 0.25 device
+            // pixels on screen, twice the warp's largest stretch, which a perspective map
+            // has at a corner of its rectangle.
             double stretch = 0;
             for (const QPointF p : {l.topLeft(), l.topRight(), l.bottomLeft(), l.bottomRight()})
                 for (const QPointF d : {QPointF(1, 0), QPointF(0, 1)}) {
@@ -83,9 +83,16 @@ public:
                     warp.transform(&x1, &y1);
                     stretch = std::max(stretch, std::hypot(x1 - x0, y1 - y0));
                 }
-            agg::ellipse ellipse(l.center().x(), l.center().y(), l.width() / 2, l.height() / 2);
-            ellipse.approximation_scale(std::max(1.0, stretch / 2));
-            agg::conv_transform<agg::ellipse, agg::trans_perspective> warped(ellipse, warp);
+            agg::path_storage ellipse;
+            for (const auto& b : EllipseCurves(l)) {
+                if (ellipse.total_vertices() == 0)
+                    ellipse.move_to(b[0].x(), b[0].y());
+                ellipse.curve4(b[1].x(), b[1].y(), b[2].x(), b[2].y(), b[3].x(), b[3].y());
+            }
+            ellipse.close_polygon();
+            agg::conv_curve<agg::path_storage> flat(ellipse);
+            flat.approximation_scale(2 * stretch);
+            agg::conv_transform<agg::conv_curve<agg::path_storage>, agg::trans_perspective> warped(flat, warp);
             rasterizer.reset();
             rasterizer.filling_rule(agg::fill_even_odd);
             rasterizer.add_path(warped);

@@ -11,32 +11,55 @@ bool Scene::Warp(QTransform& warp) const
     return QTransform::quadToQuad(QPolygonF(layout).mid(0, 4), quad, warp);
 }
 
+std::array<std::array<QPointF, 4>, 4> EllipseCurves(const QRectF& layout)
+{
+    // The control points' distance along the tangents, over the radius, that puts each
+    // curve's middle on the circle.
+    constexpr double kappa = 0.5522847498307936;
+    const QPointF c = layout.center();
+    const double rx = layout.width() / 2, ry = layout.height() / 2;
+    const QPointF right(rx, 0), down(0, ry);
+    std::array<std::array<QPointF, 4>, 4> curves;
+    QPointF from = right, along = down;  // where a quarter starts, and the way it sets out
+    for (auto& curve : curves) {
+        // A quarter turn on, clockwise on the screen: (x, y) to (-y / ry * rx, x / rx * ry);
+        // there the curve comes in along the way `from` points.
+        const QPointF to(-from.y() / ry * rx, from.x() / rx * ry);
+        curve = {c + from, c + from + along * kappa, c + to + from * kappa, c + to};
+        along = -from;
+        from = to;
+    }
+    return curves;
+}
+
 QPolygonF WarpedEllipse(const Scene& scene, double flatness)
 {
     QTransform warp;
     if (!scene.Warp(warp))
         return {};
-    const QPointF centre = scene.layout.center();
-    const double rx = scene.layout.width() / 2, ry = scene.layout.height() / 2;
-    auto at = [&](double t) { return warp.map(centre + QPointF(rx * std::cos(t), ry * std::sin(t))); };
-    // Halves each arc until the point halfway along it is within `flatness` of its chord's
-    // middle; quarters first, so that no arc starts out straddling a turn.
+    // Halves each curve until the point halfway along a piece is within `flatness` of its
+    // chord's middle.
     QPolygonF polygon;
-    std::function<void(double, double, QPointF, QPointF, int)> arc = [&](double t0, double t1, QPointF a, QPointF b,
-                                                                          int depth) {
-        const double tm = (t0 + t1) / 2;
-        const QPointF m = at(tm);
-        const QPointF off = m - (a + b) / 2;
-        if (depth < 20 && std::hypot(off.x(), off.y()) > flatness) {
-            arc(t0, tm, a, m, depth + 1);
-            arc(tm, t1, m, b, depth + 1);
-        } else {
-            polygon << b;
-        }
-    };
-    polygon << at(0);
-    for (int q = 0; q < 4; ++q)
-        arc(q * M_PI / 2, (q + 1) * M_PI / 2, at(q * M_PI / 2), at((q + 1) * M_PI / 2), 0);
+    for (const auto& b : EllipseCurves(scene.layout)) {
+        auto at = [&](double t) {
+            const double u = 1 - t;
+            return warp.map(b[0] * (u * u * u) + b[1] * (3 * u * u * t) + b[2] * (3 * u * t * t) + b[3] * (t * t * t));
+        };
+        std::function<void(double, double, QPointF, QPointF, int)> piece = [&](double t0, double t1, QPointF p0, QPointF p1,
+                                                                                int depth) {
+            const double tm = (t0 + t1) / 2;
+            const QPointF m = at(tm), off = m - (p0 + p1) / 2;
+            if (depth < 20 && std::hypot(off.x(), off.y()) > flatness) {
+                piece(t0, tm, p0, m, depth + 1);
+                piece(tm, t1, m, p1, depth + 1);
+            } else {
+                polygon << p1;
+            }
+        };
+        if (polygon.isEmpty())
+            polygon << at(0);
+        piece(0, 1, at(0), at(1), 0);
+    }
     polygon.removeLast();  // the start again
     return polygon;
 }

@@ -27,8 +27,13 @@ struct Scene {
 // The lines of the picture: between these corners.
 inline constexpr std::array<std::pair<int, int>, 4> outline = {{{0, 1}, {1, 3}, {3, 2}, {2, 0}}};
 
+// The layout's ellipse as the panel's path holds it: four cubic Bezier curves, one a quarter,
+// each as [start, control, control, end], clockwise from the rightmost point. At 7680 x 4320
+// under a strong warp they lie up to 3 device pixels off a true ellipse.
+std::array<std::array<QPointF, 4>, 4> EllipseCurves(const QRectF& layout);
+
 // The warped ellipse as a closed polyline in device pixels, no chord further than
-// `flatness` device pixels from the curve.
+// `flatness` device pixels from the curves.
 QPolygonF WarpedEllipse(const Scene& scene, double flatness);
 
 // The area a polygon encloses, in its units squared.

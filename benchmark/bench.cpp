@@ -172,18 +172,21 @@ void Measure(QSize size, double ratio, int side, const QImage& texture, Worst& w
         const Scene scene{size, ratio, QRectF(r.Left, r.Top, r.Width(), r.Height()),
                           {corners[0], corners[1], corners[2], corners[3]}, texels};
         const std::unique_ptr<Peer> peers[] = {MakeAggPeer(scene), MakeCairoPeer(scene), MakeQtPeer(scene)};
-        // The floor of the frame: every pixel written once, and the shape's area of them
-        // copied from the texture, as many of its bytes read as a copy of it reads.
-        const qsizetype shapeBytes = qsizetype(Area(WarpedEllipse(scene, 0.25))) * 4;
-        const qsizetype textureBytes = texels.sizeInBytes();
+        // The floor of the frame: every pixel written once, and the shape's area of them copied
+        // from the texture, a share on every row, from the texture's rows in turn repeated
+        // side by side (made once), as a fill that tiles it reads them.
+        const qsizetype shareBytes = qsizetype(Area(WarpedEllipse(scene, 0.25))) * 4 / device.height();
+        QImage tiled(device.width(), texels.height(), QImage::Format_RGB32);
+        for (int y = 0; y < tiled.height(); ++y)
+            for (int x = 0; x < tiled.width(); ++x)
+                tiled.setPixel(x, y, texels.pixel(x % texels.width(), y));
         auto floorOfFrame = [&] {
             shapeFrame.fill(Qt::white);
-            uchar* to = shapeFrame.bits();
-            for (qsizetype done = 0; done < shapeBytes;) {
-                const qsizetype n = std::min(textureBytes, shapeBytes - done);
-                std::memcpy(to + done, texels.constBits(), size_t(n));
-                done += n;
-            }
+            uchar* const to = shapeFrame.bits();
+            const uchar* const from = tiled.constBits();
+            for (int y = 0; y < device.height(); ++y)
+                std::memcpy(to + y * shapeFrame.bytesPerLine(), from + (y % tiled.height()) * tiled.bytesPerLine(),
+                            size_t(shareBytes));
         };
 
         std::array<TGPPointF, 4> pts;
