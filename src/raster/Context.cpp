@@ -18,11 +18,16 @@ int TexelColumn(const DeviceMap& map, int textureWidth, int x)
 const QImage* RasterContext::DeviceTexture(const QImage& texture, const DeviceMap& map, int width)
 {
     constexpr qsizetype limit = 16 << 20;
-    if (qsizetype(width) * texture.height() * 4 > limit)
+    // A cache line wider than the rows it serves: rows as long as the target's would lie
+    // the same distance from the target rows they are copied to, modulo 4 KiB, wherever
+    // the texture's height times the row length is a multiple of it; and at some distances
+    // copies crawl (pixels::CopyNear). Padded, only one row in 64 is at such a distance.
+    constexpr int pad = 16;
+    if (qsizetype(width + pad) * texture.height() * 4 > limit)
         return nullptr;
     const DeviceKey key{texture.cacheKey(), map, width};
     if (device.isNull() || !(key == deviceKey)) {
-        device = QImage(width, texture.height(), texture.format());
+        device = QImage(width + pad, texture.height(), texture.format());
         if (device.isNull())
             return nullptr;
         std::vector<int> texels(static_cast<size_t>(width));

@@ -39,6 +39,17 @@ void StreamCopy(quint32* dest, const quint32* source, int count)
     std::memcpy(dest, source, size_t(count) * sizeof(quint32));
 }
 
+void CopyNear(quint32* dest, const quint32* source, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)));
+#endif
+    for (; i < count; ++i)
+        dest[i] = source[i];
+}
+
 void Streamed()
 {
 #if defined(__SSE2__)

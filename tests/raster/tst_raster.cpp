@@ -7,7 +7,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 Q_DECLARE_METATYPE(Polygons)
 Q_DECLARE_METATYPE(FillRule)
@@ -50,6 +52,8 @@ private slots:
     void linesAndFramesMatchReference_data();
     void linesAndFramesMatchReference();
     void walksDriveAnySink();
+    void copiesAtAnyDistance_data();
+    void copiesAtAnyDistance();
 };
 
 void tst_Raster::matchesReference_data()
@@ -212,6 +216,35 @@ void tst_Raster::walksDriveAnySink()
     color.fill(QColor(0x33, 0x66, 0x99));
     reference::FillPolygons({&filled, map, area}, star, FillRule::NonZero, color);
     QCOMPARE(scanned, filled);
+}
+
+void tst_Raster::copiesAtAnyDistance_data()
+{
+    QTest::addColumn<int>("apart");  // bytes from the source to the destination, beyond 4 KiB
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("streamed");
+    for (int apart : {0, 4, 12, 28, 60, 64, 2048})
+        for (int count : {1, 7, 1001})
+            for (bool streamed : {false, true})
+                QTest::addRow("%d bytes apart, %d pixels%s", apart, count, streamed ? ", streamed" : "")
+                    << apart << count << streamed;
+}
+
+// Whichever way a run is copied, for how far apart its ends lie, the pixels arrive whole.
+void tst_Raster::copiesAtAnyDistance()
+{
+    QFETCH(int, apart);
+    QFETCH(int, count);
+    QFETCH(bool, streamed);
+    std::vector<quint32> buffer(4 * 1024 + 4 * 2048);
+    quint32* const source = buffer.data() + 3;
+    for (int i = 0; i < count; ++i)
+        source[i] = 0xFF000000u | quint32(i * 2654435761u >> 8);
+    quint32* const dest = source + (4096 + apart) / 4;
+    pixels::Copy(dest, source, count, streamed);
+    pixels::Streamed();
+    QVERIFY(std::equal(source, source + count, dest));
+    QCOMPARE(dest[count], 0u);  // nothing past the run
 }
 
 QTEST_APPLESS_MAIN(tst_Raster)
