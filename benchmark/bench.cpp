@@ -174,9 +174,11 @@ void Measure(QSize size, double ratio, int side, const QImage& texture, Worst& w
         const std::unique_ptr<Peer> peers[] = {MakeAggPeer(scene), MakeCairoPeer(scene), MakeQtPeer(scene)};
         // The floor of the frame: every pixel written once, and the shape's area of them copied
         // from the texture, a share on every row, from the texture's rows in turn repeated
-        // side by side (made once), as a fill that tiles it reads them.
+        // side by side (made once), as a fill that tiles it reads them. Its rows are a cache
+        // line longer than the frame's, as the raster's are, so that no copy crawls for the
+        // distance between its ends (pixels::CopyNear).
         const qsizetype shareBytes = qsizetype(Area(WarpedEllipse(scene, 0.25))) * 4 / device.height();
-        QImage tiled(device.width(), texels.height(), QImage::Format_RGB32);
+        QImage tiled(device.width() + 16, texels.height(), QImage::Format_RGB32);
         for (int y = 0; y < tiled.height(); ++y)
             for (int x = 0; x < tiled.width(); ++x)
                 tiled.setPixel(x, y, texels.pixel(x % texels.width(), y));
