@@ -144,9 +144,13 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
     , opaque(texture.format() == QImage::Format_RGB32)
     , stream(target.stream)
 {
-    // Laid out on the device, a span is one copy; but a wide texture at ratio 1 is copied
-    // in runs as long as itself, which costs as little.
-    if (opaque && (!whole || texture.width() < 256))
+    // Laid out on the device, a span is one copy. At ratio 1 a texture's own rows serve as
+    // well, copied in runs as long as they are, unless it is narrow, when the copies' own
+    // cost dominates; and even then only while the layout stays small beside the band in
+    // the core's cache (512 KiB on the machines measured): at 1920 wide with a 64-row
+    // texture, 491 KB laid out took 10 % longer a frame than the texture's own rows.
+    const bool small = qsizetype(target.image->width()) * texture.height() * 4 <= 256 << 10;
+    if (opaque && (!whole || (texture.width() < 256 && small)))
         if (const QImage* device = context.DeviceTexture(texture, map, target.image->width())) {
             deviceBits = device->constBits();
             deviceStride = device->bytesPerLine();
