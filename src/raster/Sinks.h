@@ -44,15 +44,16 @@ inline void Fill(quint32* dest, int count, quint32 value, bool stream)
 
 // A copy with the C library's memcpy, which copies long runs with `rep movsb`; but on the
 // processors measured that runs five to seven times slower when the destination lies 4 to
-// 28 bytes past the source modulo 4 KiB. There, a loop of vector moves instead.
+// 28 bytes past the source modulo 4 KiB. There, and elsewhere within a cache line past it,
+// a loop of vector moves instead.
 void CopyNear(quint32* dest, const quint32* source, int count);
 
 inline void Copy(quint32* dest, const quint32* source, int count, bool stream)
 {
-    const quintptr apart = (quintptr(dest) - quintptr(source)) % 4096;
     if (stream)
-        StreamCopy(dest, source, count);
-    else if (apart != 0 && apart < 64)
+        return StreamCopy(dest, source, count);
+    const quintptr apart = (quintptr(dest) - quintptr(source)) % 4096;
+    if (apart != 0 && apart < 64)
         CopyNear(dest, source, count);
     else
         std::memcpy(dest, source, size_t(count) * sizeof(quint32));
