@@ -28,7 +28,9 @@ public:
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
-    // Fills the pixels left <= x < right, top <= y < bottom with an opaque 0xRRGGBB colour.
+    // Fills the pixels left <= x < right, top <= y < bottom with an opaque 0xRRGGBB colour; on
+    // a scaled device, the device pixels between those edges each rounded to the nearest
+    // device pixel boundary, as Qt places widgets.
     void FillSolidRect(int left, int top, int right, int bottom, std::uint32_t rgb);
 
     // Where the drawing goes; null when the device cannot be painted on.

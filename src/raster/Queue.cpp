@@ -22,8 +22,8 @@ void RasterQueue::FillRect(double left, double top, double right, double bottom,
 {
     QueueRectangle();
     const QRect area = clip.boundingRect().translated(-map.origin).adjusted(-1, -1, 1, 1);
-    const int l = PixelAt(map.X(left), area.left(), area.right()), r = PixelAt(map.X(right), area.left(), area.right());
-    const int t = PixelAt(map.Y(top), area.top(), area.bottom()), b = PixelAt(map.Y(bottom), area.top(), area.bottom());
+    const int l = EdgeAt(map.X(left), area.left(), area.right()), r = EdgeAt(map.X(right), area.left(), area.right());
+    const int t = EdgeAt(map.Y(top), area.top(), area.bottom()), b = EdgeAt(map.Y(bottom), area.top(), area.bottom());
     if (l < r && t < b)
         rectangle = Rectangle{QRect(l, t, r - l, b - t).translated(map.origin), opaque};
 }

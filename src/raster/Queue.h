@@ -36,7 +36,9 @@ public:
 
     const DeviceMap& Map() const { return map; }
 
-    // The device pixels whose centres lie in the logical rectangle, in an opaque colour.
+    // The device pixels between the logical rectangle's edges, each on its nearest device
+    // pixel boundary (EdgeAt), in an opaque colour: rectangles that meet in logical pixels
+    // meet on the device, and a control's face covers what Qt gives the control.
     void FillRect(double left, double top, double right, double bottom, quint32 opaque);
     // The shape, tiled with `texture` (RGB32, or premultiplied ARGB32 drawn over).
     void FillShape(ScanShape shape, const QImage& texture);

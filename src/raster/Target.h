@@ -47,3 +47,11 @@ inline int PixelAt(double v, double low, double high)
     const int t = int(c);
     return t + (c > t);
 }
+
+// The device pixel boundary nearest to v, halves up, with v held to [low, high] first: where
+// Qt puts a widget's edges on the device, and QPainter a filled rectangle's. It differs from
+// PixelAt only where v lies on a pixel centre.
+inline int EdgeAt(double v, double low, double high)
+{
+    return int(std::floor(std::min(std::max(v, low), high) + 0.5));
+}

@@ -6,6 +6,7 @@
 #include "reference/TestImages.h"
 
 #include <QTest>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,8 @@ private slots:
     void matchesReference();
     void linesAndFramesMatchReference_data();
     void linesAndFramesMatchReference();
+    void rectanglesMeetQtsWidgets_data();
+    void rectanglesMeetQtsWidgets();
     void walksDriveAnySink();
     void copiesAtAnyDistance_data();
     void copiesAtAnyDistance();
@@ -180,6 +183,35 @@ void tst_Raster::linesAndFramesMatchReference()
                     calls.Frame(r.x(), r.y(), r.width(), r.height(), map.Thickness(2), 0xFF000000);
                 }
             });
+}
+
+void tst_Raster::rectanglesMeetQtsWidgets_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QRect>("rect");  // logical
+    for (double ratio : {1.1, 1.25, 1.33, 1.5, 1.75, 2.25, 2.5}) {
+        QTest::addRow("designed panel @%g", ratio) << ratio << QRect(5, 35, 859, 567);
+        QTest::addRow("its bottom bevel @%g", ratio) << ratio << QRect(5, 601, 859, 1);
+        QTest::addRow("odd places @%g", ratio) << ratio << QRect(3, 7, 11, 13);
+    }
+}
+
+// A rectangle fill covers the device pixels that Qt gives a widget of that rectangle, no
+// more and no fewer, so that a control's face meets its neighbours' at any ratio.
+void tst_Raster::rectanglesMeetQtsWidgets()
+{
+    QFETCH(double, ratio);
+    QFETCH(QRect, rect);
+    const QRegion widget = QTransform::fromScale(ratio, ratio).map(QRegion(rect));
+    QImage image(qCeil(880 * ratio), qCeil(620 * ratio), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    RasterContext context;
+    RasterQueue(image, MakeDeviceMap(ratio, {}), QRegion(image.rect()), context)
+        .FillRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1, 0xFF000000);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) == qRgb(0, 0, 0)) != widget.contains(QPoint(x, y)))
+                QFAIL(qPrintable(QString("device pixel %1,%2").arg(x).arg(y)));
 }
 
 // A sink that only records rows: lines reach it through the default Block, one row at a

@@ -48,8 +48,10 @@ int Modulo(double v, int n)
 void FillRect(const Target& target, double left, double top, double right, double bottom, quint32 opaque)
 {
     const DeviceMap& m = target.map;
+    // Edges rounded halves up: a centre on the left or top edge is outside, one on the right
+    // or bottom edge inside.
     EachPixel(target, [&](int x, int y, double cx, double cy) {
-        if (cx >= m.X(left) && cx < m.X(right) && cy >= m.Y(top) && cy < m.Y(bottom))
+        if (cx > m.X(left) && cx <= m.X(right) && cy > m.Y(top) && cy <= m.Y(bottom))
             Put(target, x, y, opaque);
     });
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 #include <QTransform>
@@ -309,6 +310,8 @@ private slots:
     void designedFirstPaint();
     void scaledPaint_data();
     void scaledPaint();
+    void everyDevicePixelPainted_data();
+    void everyDevicePixelPainted();
     void paintThroughSeveralRectangles();
     void warpedPaint();
     void crossingQuadrilateral();
@@ -596,6 +599,54 @@ void tst_Unit1::scaledPaint()
             const int ty = int(std::floor((y + 0.5) / ratio)) % texture.height();
             QCOMPARE(shot.pixel(x, y), texture.pixel(tx, ty));
         }
+}
+
+void tst_Unit1::everyDevicePixelPainted_data()
+{
+    QTest::addColumn<double>("ratio");
+    for (double ratio : {1.0, 1.1, 1.25, 1.33, 1.5, 1.75, 2.0, 2.25, 2.5, 3.0})
+        QTest::addRow("%g", ratio) << ratio;
+}
+
+// The whole window painted on a screen of `ratio` device pixels per pixel: no device pixel is
+// left as it was, and the panel's face covers the device pixels that Qt gives the panel, its
+// edges rounded to the nearest device pixel boundary: a one-pixel bevel on its outermost
+// pixels, white within.
+void tst_Unit1::everyDevicePixelPainted()
+{
+    QFETCH(double, ratio);
+    const auto form = MakeForm();
+    QImage shot(qRound(869 * ratio), qRound(607 * ratio), QImage::Format_RGB32);
+    shot.setDevicePixelRatio(ratio);
+    // Qt paints at the ratio as a paint device reports it, in 16.16 fixed point.
+    const double painted = QPainter(&shot).deviceTransform().m11();
+    const auto device = [painted](int logical) { return qRound(logical * painted); };
+    const QRgb unpainted = qRgb(255, 0, 255);
+    shot.fill(unpainted);
+    form->render(&shot);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == unpainted)
+                QFAIL(qPrintable(QString("device pixel %1,%2 is not painted").arg(x).arg(y)));
+
+    const int left = device(5), top = device(35), right = device(864), bottom = device(602);
+    const int middleX = device(400), middleY = device(300);
+    const QRgb light = qRgb(255, 255, 255), shadow = qRgb(0xA0, 0xA0, 0xA0), white = qRgb(255, 255, 255);
+    const QRgb face = 0xFF000000 | form->Color();
+    QCOMPARE(shot.pixel(middleX, top - 1), face);
+    QCOMPARE(shot.pixel(middleX, top), light);
+    QCOMPARE(shot.pixel(middleX, device(36)), white);
+    QCOMPARE(shot.pixel(middleX, device(601) - 1), white);
+    QCOMPARE(shot.pixel(middleX, device(601)), shadow);
+    QCOMPARE(shot.pixel(middleX, bottom - 1), shadow);
+    QCOMPARE(shot.pixel(middleX, bottom), face);
+    QCOMPARE(shot.pixel(left - 1, middleY), face);
+    QCOMPARE(shot.pixel(left, middleY), light);
+    QCOMPARE(shot.pixel(device(6), middleY), white);
+    QCOMPARE(shot.pixel(device(863) - 1, middleY), white);
+    QCOMPARE(shot.pixel(device(863), middleY), shadow);
+    QCOMPARE(shot.pixel(right - 1, middleY), shadow);
+    QCOMPARE(shot.pixel(right, middleY), face);
 }
 
 // An expose of part of a covered window: only the exposed rectangles are painted, as a
