@@ -1,6 +1,7 @@
 // Stands in for the class library's canvas: the drawing target of one paint of a control,
-// with the device context that the drawing library draws into. Left out: pens, brushes,
-// fonts, text and every drawing call but a solid rectangle fill.
+// with the device context that the drawing library draws into, and the control's palette,
+// which gives the system colours. Left out: pens, brushes, fonts, text and every drawing
+// call but a solid rectangle fill.
 #pragma once
 
 #include "Types.h"
@@ -15,4 +16,5 @@ public:
 private:
     friend class TPanel;
     HDC handle = nullptr;
+    const QPalette* palette = nullptr;  // while `handle` is set
 };

@@ -61,9 +61,14 @@ void TForm::AfterConstruction()
 void TForm::ApplyDesign()
 {
     color = ColorFromName(property("Color").toString().toStdString(), clBtnFace);
-    QPalette face = palette();
-    face.setColor(QPalette::Window, QColor::fromRgb(color));
-    setPalette(face);
+    // A system colour is the palette's, and follows it when the desktop's theme changes.
+    if (IsSystemColor(color)) {
+        setBackgroundRole(SystemColorRole(color));
+    } else {
+        QPalette face = palette();
+        face.setColor(QPalette::Window, QColor::fromRgb(color));
+        setPalette(face);
+    }
     setAutoFillBackground(true);
 
     ApplyFont();

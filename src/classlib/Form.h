@@ -1,7 +1,8 @@
 // Stands in for the class library's form on a top-level Qt widget, built from a stored
 // design: a Qt Designer form compiled by uic. The design holds the window's geometry,
 // caption, font and components as Qt properties, and what Qt has no property for as
-// dynamic properties in the library's own terms: Color, FontHeight (negative: the
+// dynamic properties in the library's own terms: Color (a system colour follows the
+// palette), FontHeight (negative: the
 // character height in pixels), Scaled, BorderIcons, Position, and the names of the
 // handlers OnCreate and, on buttons, OnClick. A handler name is bound to the form's
 // invokable method of that name taking one TObject*. Left out: menus, modal showing,

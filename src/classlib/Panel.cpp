@@ -109,7 +109,7 @@ void TPanel::Paint()
     canvas.FillRect({0, h - 1, w - 1, h}, clBtnShadow);
     const QWidget* parent = parentWidget();
     const TColor face = parentBackground && parent
-        ? TColor(parent->palette().color(parent->backgroundRole()).rgb() & 0xFFFFFF)
+        ? ColorToRGB(SystemColor(parent->backgroundRole()), parent->palette())
         : color;
     canvas.FillRect({1, 1, w - 1, h - 1}, face);
 }
@@ -122,6 +122,7 @@ void TPanel::paintEvent(QPaintEvent*)
 {
     DeviceContext dc(*this, raster);
     canvas.handle = &dc;
+    canvas.palette = &palette();
     Paint();
     canvas.handle = nullptr;
     qCDebug(lcPaint, "painted");

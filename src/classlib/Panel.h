@@ -3,8 +3,9 @@
 // MouseDown, MouseMove and MouseUp for the left, right and middle buttons, with every
 // move reported, pressed button or not. Qt grabs the pointer for the widget from any
 // button's press until every button is up, so each release reaches the panel wherever the
-// pointer is. The face is the library's default: a raised one-pixel bevel around a fill
-// in the panel's colour. Qt composes every widget paint off-screen in its backing store
+// pointer is. The face is the library's default: a raised one-pixel bevel in the
+// palette's light and dark colours (clBtnHighlight, clBtnShadow) around a fill in the
+// panel's colour. Qt composes every widget paint off-screen in its backing store
 // before it reaches the screen, which is what double buffering asks; the property is kept
 // as the design states it. The panel keeps the raster's context (what texture fills
 // prepare, scratch space) from one paint to the next and drops it with itself. Left out:

@@ -3,6 +3,11 @@
 #include <array>
 #include <utility>
 
+TColor ColorToRGB(TColor color, const QPalette& palette)
+{
+    return IsSystemColor(color) ? palette.color(SystemColorRole(color)).rgb() & 0xFFFFFF : color & 0xFFFFFF;
+}
+
 TColor ColorFromName(std::string_view name, TColor fallback)
 {
     static constexpr std::array<std::pair<std::string_view, TColor>, 6> named{{

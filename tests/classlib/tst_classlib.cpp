@@ -202,7 +202,7 @@ void tst_ClassLib::faceIsRaisedBevel()
     f.panel->SetParentBackground(parentBackground);
     const QImage image = f.panel->grab().toImage();
     const int w = 100, h = 50;
-    const QRgb light = qRgb(255, 255, 255), shadow = qRgb(0xA0, 0xA0, 0xA0);
+    const QRgb light = f.panel->palette().color(QPalette::Light).rgb(), shadow = f.panel->palette().color(QPalette::Dark).rgb();
     QCOMPARE(image.size(), QSize(w, h));
     QCOMPARE(image.pixel(0, 0), light);
     QCOMPARE(image.pixel(w - 2, 0), light);

@@ -4,12 +4,14 @@
 #include "drawing/ImageCache.h"
 #include "drawing/GdiplusBase.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTransform>
 #include <QWindow>
@@ -22,6 +24,12 @@
 namespace {
 
 const QPoint designedCorners[4] = {{214, 141}, {643, 141}, {214, 424}, {643, 424}};
+
+// A colour of the application's palette, as the form and the panel's bevel are drawn in.
+QRgb System(QPalette::ColorRole role)
+{
+    return QApplication::palette().color(role).rgb();
+}
 
 TMyPanel* PanelOf(QWidget& form)
 {
@@ -312,6 +320,7 @@ private slots:
     void scaledPaint();
     void everyDevicePixelPainted_data();
     void everyDevicePixelPainted();
+    void systemColoursFollowThePalette();
     void paintThroughSeveralRectangles();
     void warpedPaint();
     void crossingQuadrilateral();
@@ -335,11 +344,15 @@ void tst_Unit1::initTestCase()
     application->Initialize();
 }
 
+// Puts the texture back, whatever a failed test left in its place.
 void tst_Unit1::cleanup()
 {
     QCOMPARE(GdiplusLiveObjects(), 0);
-    QFile::remove(QCoreApplication::applicationDirPath() + "/502.gif");
-    QVERIFY(QFile::copy(QStringLiteral(TEXTURE_FILE), QCoreApplication::applicationDirPath() + "/502.gif"));
+    const QString dir = QCoreApplication::applicationDirPath();
+    QDir(dir).rmdir("502.gif");
+    QFile::remove(dir + "/502.gif");
+    QFile::remove(dir + "/loop.gif");
+    QVERIFY(QFile::copy(QStringLiteral(TEXTURE_FILE), dir + "/502.gif"));
 }
 
 void tst_Unit1::initialLayout_data()
@@ -536,9 +549,9 @@ void tst_Unit1::designedFirstPaint()
         QCOMPARE(Corner(*panel, i), designedCorners[i]);
 
     const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
-    QCOMPARE(shot.pixel(0, 0), white);
-    QCOMPARE(shot.pixel(858, 300), qRgb(0xA0, 0xA0, 0xA0));
-    QCOMPARE(shot.pixel(400, 566), qRgb(0xA0, 0xA0, 0xA0));
+    QCOMPARE(shot.pixel(0, 0), System(QPalette::Light));
+    QCOMPARE(shot.pixel(858, 300), System(QPalette::Dark));
+    QCOMPARE(shot.pixel(400, 566), System(QPalette::Dark));
     QCOMPARE(shot.pixel(100, 100), white);
 
     // Each handle: the 2-pixel outline of the 6 x 6 square centred on its corner, which
@@ -631,8 +644,8 @@ void tst_Unit1::everyDevicePixelPainted()
 
     const int left = device(5), top = device(35), right = device(864), bottom = device(602);
     const int middleX = device(400), middleY = device(300);
-    const QRgb light = qRgb(255, 255, 255), shadow = qRgb(0xA0, 0xA0, 0xA0), white = qRgb(255, 255, 255);
-    const QRgb face = 0xFF000000 | form->Color();
+    const QRgb light = System(QPalette::Light), shadow = System(QPalette::Dark), white = qRgb(255, 255, 255);
+    const QRgb face = System(QPalette::Window);
     QCOMPARE(shot.pixel(middleX, top - 1), face);
     QCOMPARE(shot.pixel(middleX, top), light);
     QCOMPARE(shot.pixel(middleX, device(36)), white);
@@ -647,6 +660,32 @@ void tst_Unit1::everyDevicePixelPainted()
     QCOMPARE(shot.pixel(device(863), middleY), shadow);
     QCOMPARE(shot.pixel(right - 1, middleY), shadow);
     QCOMPARE(shot.pixel(right, middleY), face);
+}
+
+// Under a dark theme the form's face and the panel's bevel take the palette's colours, and
+// take them again when the palette changes; the panel stays white, as it is made.
+void tst_Unit1::systemColoursFollowThePalette()
+{
+    const auto form = MakeForm();
+    const QPalette light = QApplication::palette();
+    auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x34));
+    dark.setColor(QPalette::Light, QColor(0x5a, 0x5a, 0x60));
+    dark.setColor(QPalette::Dark, QColor(0x10, 0x10, 0x12));
+    for (const QPalette& palette : {dark, light}) {
+        QApplication::setPalette(palette);
+        // A new palette reaches the widgets as a posted event, as a theme's change does.
+        QCoreApplication::processEvents();
+        QImage shot(form->size(), QImage::Format_RGB32);
+        form->render(&shot);
+        QCOMPARE(shot.pixel(400, 20), palette.color(QPalette::Window).rgb());
+        QCOMPARE(shot.pixel(866, 300), palette.color(QPalette::Window).rgb());
+        QCOMPARE(shot.pixel(5, 300), palette.color(QPalette::Light).rgb());
+        QCOMPARE(shot.pixel(863, 300), palette.color(QPalette::Dark).rgb());
+        QCOMPARE(shot.pixel(400, 601), palette.color(QPalette::Dark).rgb());
+        QCOMPARE(shot.pixel(100, 100), qRgb(255, 255, 255));
+    }
 }
 
 // An expose of part of a covered window: only the exposed rectangles are painted, as a
@@ -794,15 +833,12 @@ void tst_Unit1::badTextureFile()
         QCOMPARE(SessionImageCache().Decodes(), decodes);
         VerifyOutline(shot, panel->Corners());
         QCOMPARE(shot.pixel(0, 0), qRgb(255, 255, 255));
-        QCOMPARE(shot.pixel(858, 300), qRgb(0xA0, 0xA0, 0xA0));
+        QCOMPARE(shot.pixel(858, 300), System(QPalette::Dark));
         QCOMPARE(shot.pixel(100, 100), qRgb(255, 255, 255));
         QCOMPARE(shot.pixel(428, 282) != qRgb(255, 255, 255), fills);
     }
     // A decoded image is kept until the bytes change; nothing else may stay.
     QVERIFY2(ResidentMiB() - before < 160, qPrintable(QString("%1 MiB more").arg(ResidentMiB() - before)));
-    QDir(dir).rmdir("502.gif");
-    QFile::remove(dir + "/loop.gif");
-    QFile::remove(file);
 }
 
 void tst_Unit1::badGeometry_data()
