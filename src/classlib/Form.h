@@ -2,11 +2,10 @@
 // design: a Qt Designer form compiled by uic. The design holds the window's geometry,
 // caption, font and components as Qt properties, and what Qt has no property for as
 // dynamic properties in the library's own terms: Color (a system colour follows the
-// palette), FontHeight (negative: the
-// character height in pixels), Scaled, BorderIcons, Position, and the names of the
-// handlers OnCreate and, on buttons, OnClick. A handler name is bound to the form's
-// invokable method of that name taking one TObject*. Left out: menus, modal showing,
-// docking, form styles and window states.
+// palette), FontHeight (negative: the character height in pixels), Scaled, BorderIcons,
+// Position, and the names of the handlers OnCreate and, on buttons, OnClick. A handler
+// name is bound to the form's invokable method of that name taking one TObject*. Left
+// out: menus, modal showing, docking, form styles and window states.
 #pragma once
 
 #include "Controls.h"
