@@ -15,6 +15,9 @@ TMyPanel::TMyPanel(TComponent* AOwner)
     , SrcPath(nullptr)
     , GrabSize(3)
 {
+    SetAccessibleText(u"透視変形の楕円",
+                      u"四隅のハンドルをマウスでドラッグすると、テクスチャで塗った楕円が透視変形します。"
+                      u"「リセット」で元の楕円に戻ります。");
 }
 
 TMyPanel::~TMyPanel()

@@ -88,6 +88,12 @@ void TPanel::SetParentBackground(bool value)
     update();
 }
 
+void TPanel::SetAccessibleText(const String& name, const String& description)
+{
+    setAccessibleName(QString::fromStdU16String(name));
+    setAccessibleDescription(QString::fromStdU16String(description));
+}
+
 void TPanel::Invalidate()
 {
     update();

@@ -15,6 +15,7 @@
 
 #include "Canvas.h"
 #include "Controls.h"
+#include "SysUtils.h"
 #include "Types.h"
 
 #include <QWidget>
@@ -41,6 +42,9 @@ public:
     bool ParentBackground() const { return parentBackground; }
     void SetDoubleBuffered(bool value) { doubleBuffered = value; }
     bool DoubleBuffered() const { return doubleBuffered; }
+
+    // What assistive tools say of the control: its name and what it is for.
+    void SetAccessibleText(const String& name, const String& description);
 
     // A repaint when the window system next paints; Repaint paints before it returns.
     void Invalidate();

@@ -4,6 +4,7 @@
 #include "drawing/ImageCache.h"
 #include "drawing/GdiplusBase.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -497,6 +498,14 @@ void tst_Unit1::windowFromDesign()
     QCOMPARE(panel->Color(), clWhite);
     QVERIFY(!panel->ParentBackground());
     QVERIFY(!panel->LaidOut());
+
+    // Assistive tools name the panel and say what it is for.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QString("透視変形の楕円"));
+    QVERIFY(accessible->text(QAccessible::Description).contains("ドラッグ"));
+
+    QCOMPARE(form->minimumSize(), QSize(200, 150));
 }
 
 void tst_Unit1::windowRaisedToDesktopEdge()
@@ -524,6 +533,11 @@ void tst_Unit1::resizeThenReset()
     QTRY_VERIFY(panel->LaidOut());
     QCOMPARE(Corner(*panel, 0), QPoint(239, 166));
     QCOMPARE(Corner(*panel, 3), QPoint(718, 499));
+
+    // Shrunk as far as it goes, the window keeps the button whole and a panel to drag in.
+    form->resize(1, 1);
+    QCOMPARE(form->size(), QSize(200, 150));
+    QCOMPARE(panel->geometry(), QRect(5, 35, 190, 110));
 }
 
 void tst_Unit1::formOwnsPanelAndShutdownComesLast()
