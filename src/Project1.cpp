@@ -11,9 +11,10 @@ int main(int, char* argv[])
     GdiplusStartup(&gdiplusToken, &startupInput, nullptr);
     int exitCode = 0;
     {
-        TApplication application(argv[0]);
+        TApplication application(argv[0], PROJECT1_DESKTOP_ID);
         Application->Initialize();
         Application->MainFormOnTaskbar = true;
+        Application->SetTitle(u"GDI+ Warp");
         Application->CreateForm(Form1);
         exitCode = Application->Run();
     }

@@ -1,12 +1,87 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstdlib>
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication(const char* programName)
-    : argv{const_cast<char*>(programName), nullptr}
+namespace {
+
+// What Qt writes while its platform starts is held back until it is known whether it
+// started; if it did not, one line of the program's own stands in its place.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString text;
+};
+std::vector<HeldMessage> held;
+QByteArray startingProgram;
+
+QString DisplayVariable(const char* name)
 {
+    return qEnvironmentVariableIsSet(name) ? QString("%1=\"%2\"").arg(name, qEnvironmentVariable(name))
+                                           : QString("%1 unset").arg(name);
+}
+
+void HoldBack(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        // Qt cannot go on without a platform, and would abort; the held messages say more
+        // of Qt than of the display.
+        QStringList tried;
+        if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            tried << DisplayVariable("QT_QPA_PLATFORM");
+        tried << DisplayVariable("DISPLAY") << DisplayVariable("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "%s: cannot open a window on the display (%s)\n", startingProgram.constData(),
+                     qPrintable(tried.join(QLatin1String(", "))));
+        std::_Exit(1);
+    }
+    held.push_back({type, context.file, context.function, context.category, context.line, text});
+}
+
+void ReplayHeld(QtMessageHandler handler)
+{
+    for (const HeldMessage& m : held) {
+        auto chars = [](const QByteArray& b) { return b.isNull() ? nullptr : b.constData(); };
+        const QMessageLogContext context(chars(m.file), m.line, chars(m.function), chars(m.category));
+        handler(m.type, context, m.text);
+    }
+    held.clear();
+}
+
+QIcon MainIcon()
+{
+    QIcon icon;
+    const QDir pictures(QStringLiteral(":/MAINICON"));
+    for (const QString& name : pictures.entryList(QDir::Files))
+        icon.addFile(pictures.filePath(name));
+    return icon;
+}
+
+QString BaseName(const std::string& path)
+{
+    return QString::fromLocal8Bit(path).section(QLatin1Char('/'), -1);
+}
+
+} // namespace
+
+TApplication::TApplication(const char* programName, std::string desktopId)
+    : programName(programName)
+    , desktopId(std::move(desktopId))
+{
+    argv.push_back(this->programName.data());
+    if (!this->desktopId.empty()) {
+        static char nameOption[] = "-name";
+        argv.push_back(nameOption);
+        argv.push_back(this->desktopId.data());
+    }
+    argc = int(argv.size());
+    argv.push_back(nullptr);
     Application = this;
 }
 
@@ -25,8 +100,28 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    if (!QApplication::instance())
-        qtApplication = std::make_unique<QApplication>(argc, argv);
+    if (QApplication::instance())
+        return;
+    startingProgram = BaseName(programName).toLocal8Bit();
+    const QtMessageHandler previous = qInstallMessageHandler(HoldBack);
+    qtApplication = std::make_unique<QApplication>(argc, argv.data());
+    qInstallMessageHandler(previous);
+    ReplayHeld(previous);
+    if (!desktopId.empty())
+        QGuiApplication::setDesktopFileName(QString::fromStdString(desktopId));
+    const QIcon icon = MainIcon();
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+}
+
+void TApplication::SetTitle(const String& title)
+{
+    QCoreApplication::setApplicationName(QString::fromStdU16String(title));
+}
+
+String TApplication::Title() const
+{
+    return QCoreApplication::applicationName().toStdU16String();
 }
 
 int TApplication::Run()

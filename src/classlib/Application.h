@@ -2,22 +2,32 @@
 // the forms, creates forms from their designs and runs the message loop until the main
 // form closes. There is one, reached through `Application` while it lives. On X11 every
 // top-level window has its own taskbar entry, so MainFormOnTaskbar is kept as the
-// program sets it and changes nothing. Left out: hints, idle processing, exception
-// handling and the other forms' roles.
+// program sets it and changes nothing.
+//
+// The application's identity is what desktops show and tie its windows by: its title (the
+// name assistive tools read, and the class of its X11 windows), its icon (the pictures the
+// executable carries as the resources :/MAINICON/*.png, one for each size) and the desktop
+// entry it is installed with (the instance of its X11 windows and its Wayland app id).
+//
+// When no window system answers, Initialize says so on standard error in one line naming
+// the display, in place of what Qt would write, and ends the program with status 1.
+// Left out: hints, idle processing, exception handling and the other forms' roles.
 #pragma once
 
 #include "Form.h"
 #include "SysUtils.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QApplication;
 
 class TApplication {
 public:
-    // The program's name only: the program reads no command line.
-    explicit TApplication(const char* programName);
+    // The program's name only: the program reads no command line. `desktopId` names the
+    // desktop entry (without ".desktop"), if it has one.
+    explicit TApplication(const char* programName, std::string desktopId = {});
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
@@ -26,6 +36,10 @@ public:
     void Initialize();
 
     bool MainFormOnTaskbar = false;
+
+    // The application's name, as desktops and assistive tools show it.
+    void SetTitle(const String& title);
+    String Title() const;
 
     // Makes a form owned by the application; the first one made is the main form.
     template <class FormClass>
@@ -46,8 +60,12 @@ public:
 private:
     void Adopt(std::unique_ptr<TForm> form);
 
-    int argc = 1;
-    char* argv[2];
+    std::string programName;
+    std::string desktopId;
+    // What Qt is given as the command line: the program's name and, with a desktop entry,
+    // the X11 instance name.
+    std::vector<char*> argv;
+    int argc = 0;
     std::unique_ptr<QApplication> qtApplication;
     std::vector<std::unique_ptr<TForm>> forms;
     TForm* mainForm = nullptr;

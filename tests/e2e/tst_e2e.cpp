@@ -1,6 +1,6 @@
 // The program in a real X server: started as a user starts it, driven with xdotool, seen
 // through screenshots, closed with the window system's close request.
-#include <QElapsedTimer>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -49,7 +49,8 @@ std::vector<unsigned long> Property(Display* display, Window window, const char*
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
     std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType,
+    // The whole property, however long: a window's icons hold a value for each pixel.
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 24, False, AnyPropertyType,
                            &type, &format, &count, &after, &data) == Success && data && format == 32)
         values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
     if (data)
@@ -79,6 +80,46 @@ QRect FrameOnScreen(unsigned long window)
     XCloseDisplay(display);
     e.resize(4);  // left, right, top, bottom; none without a window manager
     return ClientOnScreen(window).adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+}
+
+// A window's property of 8-bit strings, such as WM_CLASS: its strings, each ended by a zero.
+QByteArray StringProperty(unsigned long window, const char* name)
+{
+    Display* display = XOpenDisplay(nullptr);
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    QByteArray value;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success && data && format == 8)
+        value = QByteArray(reinterpret_cast<const char*>(data), qsizetype(count));
+    if (data)
+        XFree(data);
+    XCloseDisplay(display);
+    return value;
+}
+
+// The sizes of the pictures in a window's _NET_WM_ICON: each a width, a height and its pixels.
+QList<QSize> IconSizes(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    const std::vector<unsigned long> icon = Property(display, window, "_NET_WM_ICON");
+    XCloseDisplay(display);
+    QList<QSize> sizes;
+    for (std::size_t i = 0; i + 2 <= icon.size(); i += 2 + icon[i] * icon[i + 1])
+        sizes << QSize(int(icon[i]), int(icon[i + 1]));
+    return sizes;
+}
+
+// What desktops tie the window to its desktop entry and show it by: its X11 class, with the
+// entry's name as its instance, and its icon in every size the program carries.
+void VerifyIdentity(unsigned long window)
+{
+    QCOMPARE(StringProperty(window, "WM_CLASS"), QByteArray("org.example.project1\0GDI+ Warp\0", 31));
+    const QList<QSize> sizes = IconSizes(window);
+    for (int side : {16, 24, 32, 48, 64, 128, 256})
+        QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString("no %1 x %1 icon").arg(side)));
 }
 
 QStringList AllowedActions(unsigned long window)
@@ -150,14 +191,18 @@ struct Running {
     QString id;
     QRect client;
 
-    bool Start(const QString& scaleFactor = {})
+    // With `logPaints`, the program writes a line to its standard error after each paint,
+    // which Paints() counts.
+    bool Start(const QString& scaleFactor = {}, bool logPaints = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
         if (!scaleFactor.isEmpty())
             env.insert("QT_SCALE_FACTOR", scaleFactor);
+        if (logPaints)
+            env.insert("QT_LOGGING_RULES", "project1.paint.debug=true");
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.setProcessChannelMode(logPaints ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
         program.start(QStringLiteral(PROJECT1), {});
         if (!program.waitForStarted())
             return false;
@@ -179,6 +224,14 @@ struct Running {
         SendCloseRequest(id.toULong());
         return Ended();
     }
+    // The paints logged so far.
+    int Paints()
+    {
+        log += program.readAllStandardError();
+        return int(log.count("project1.paint: painted"));
+    }
+    QByteArray log;
+
     // Whether the program ended by itself, with status 0.
     bool Ended()
     {
@@ -191,9 +244,13 @@ class tst_EndToEnd : public QObject {
     Q_OBJECT
 private slots:
     void dragResetResizeAndClose();
+    void noDisplay_data();
+    void noDisplay();
     void movesFasterThanPaintsDoNotPileUp();
     void exposedAfterCovering();
     void atScaleFactor2();
+    void everyDevicePixelAtScale_data();
+    void everyDevicePixelAtScale();
     void underWindowManager_data();
     void underWindowManager();
 };
@@ -203,6 +260,7 @@ void tst_EndToEnd::dragResetResizeAndClose()
     Running run;
     QVERIFY(run.Start());
     QCOMPARE(Xdotool({"getwindowname", run.id}), QString("GDI+ Warp  マウス操作による領域設定"));
+    VerifyIdentity(run.id.toULong());
 
     // No window manager runs here: the window is where the program itself put it.
     const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -244,31 +302,74 @@ void tst_EndToEnd::dragResetResizeAndClose()
     QVERIFY(run.Close());
 }
 
+void tst_EndToEnd::noDisplay_data()
+{
+    // Variables set, and those taken away, for the program.
+    QTest::addColumn<QStringList>("set");
+    QTest::addColumn<QStringList>("unset");
+    QTest::addColumn<QString>("named");  // what its one line must say
+    QTest::newRow("DISPLAY naming no X server") << QStringList{"DISPLAY=:4711"} << QStringList{"WAYLAND_DISPLAY"}
+                                               << "DISPLAY=\":4711\"";
+    QTest::newRow("no display at all") << QStringList{} << QStringList{"DISPLAY", "WAYLAND_DISPLAY"} << "DISPLAY unset";
+    QTest::newRow("Wayland asked for, no compositor")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-4711", "XDG_RUNTIME_DIR=" + QDir::tempPath()}
+        << QStringList{"DISPLAY"} << "WAYLAND_DISPLAY=\"wayland-4711\"";
+}
+
+// With no window system to show the window, the program says so in one line that names the
+// display it was given, and ends with status 1, as over ssh without X forwarding.
+void tst_EndToEnd::noDisplay()
+{
+    QFETCH(QStringList, set);
+    QFETCH(QStringList, unset);
+    QFETCH(QString, named);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    for (const QString& name : unset)
+        env.remove(name);
+    for (const QString& assignment : set)
+        env.insert(assignment.section('=', 0, 0), assignment.section('=', 1));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(PROJECT1), {});
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(program.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith("Project1: cannot open a window") && lines[0].contains(named), qPrintable(lines[0]));
+}
+
+// Moves sent faster than the program paints are merged, never queued: once they stop and the
+// program is idle, the handle stands at the last one, and there were no more paints than moves.
 void tst_EndToEnd::movesFasterThanPaintsDoNotPileUp()
 {
     Running run;
-    QVERIFY(run.Start());
+    QVERIFY(run.Start({}, true));
     const QPoint corner3 = run.Panel() + QPoint(643, 424);
     QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), corner3), 5000);
     QStringList moves{"mousemove", QString::number(corner3.x()), QString::number(corner3.y()), "mousedown", "1"};
     QPoint last;
-    for (int i = 0; i < 2000; ++i) {
+    const int count = 2000;
+    for (int i = 0; i < count; ++i) {
         last = run.Panel() + QPoint(500 + (i * 37) % 300, 300 + (i * 53) % 200);
         moves << "mousemove" << QString::number(last.x()) << QString::number(last.y());
     }
-    QElapsedTimer sending;
-    sending.start();
+    const int before = run.Paints();
     Xdotool(moves);
-    const qint64 sent = sending.elapsed();
-    QElapsedTimer settling;
-    settling.start();
-    while (!HandleAt(Screenshot(), last) && settling.elapsed() < 5000)
-        QTest::qWait(5);
-    const qint64 settled = settling.elapsed();
+    // A deadline for a hung program, not a measure: ./bench times the drag.
+    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), last), 60000);
+    // Idle: half a second goes by without a paint.
+    int painted = run.Paints();
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        QTest::qWait(500);
+        return std::exchange(painted, run.Paints()) == painted;
+    }(), 30000);
     Xdotool({"mouseup", "1"});
-    qInfo("2000 pointer moves sent in %lld ms; the handle stood at the last one %lld ms after it", sent, settled);
+    qInfo("%d pointer moves, %d paints", count, painted - before);
+    QVERIFY(painted > before);
+    QVERIFY2(painted - before <= count, qPrintable(QString("%1 paints").arg(painted - before)));
     QVERIFY(HandleAt(Screenshot(), last));
-    QVERIFY2(settled < 1000, qPrintable(QString("%1 ms").arg(settled)));
     QVERIFY(run.Close());
 }
 
@@ -342,6 +443,87 @@ void tst_EndToEnd::atScaleFactor2()
     QVERIFY(run.Close());
 }
 
+void tst_EndToEnd::everyDevicePixelAtScale_data()
+{
+    QTest::addColumn<double>("scale");
+    for (double scale : {1.0, 1.1, 1.25, 1.33, 1.5, 1.75, 2.0, 2.25, 2.5, 3.0})
+        QTest::addRow("%g", scale) << scale;
+}
+
+// At any scale factor every device pixel of the window is painted, by the form, the button
+// or the panel: none is left black, as X leaves what nothing paints, but for the button's
+// text and the outline and handles about the layout rectangle's border. The panel covers the
+// device pixels Qt gives it: the bevel on its outermost ones, white within; the outline is
+// max(1, round(scale)) device pixels thick and each handle's ring max(1, round(2 x scale)).
+void tst_EndToEnd::everyDevicePixelAtScale()
+{
+    QFETCH(double, scale);
+    Running run;
+    QVERIFY(run.Start(QString::number(scale)));
+    QCOMPARE(run.client.size(), QSize(qRound(869 * scale), qRound(607 * scale)));
+    // Qt paints at the scale as its paint devices report it, in 16.16 fixed point.
+    const double painted = std::floor(scale * 65536) / 65536;
+    const auto device = [painted](double logical) { return qRound(logical * painted); };
+    // The window's logical coordinates of the layout rectangle's corners.
+    const QRectF layout(QPointF(5 + 214, 35 + 141), QPointF(5 + 643, 35 + 424));
+    const auto blackAt = [](const QImage& shot, int x, int y) { return shot.pixel(x, y) == qRgb(0, 0, 0); };
+    QImage shot;
+    // Painted once the outline's top side shows.
+    const auto outlineShows = [&] {
+        shot = Screenshot().copy(run.client);
+        return blackAt(shot, device(400), device(layout.top()) - 1) || blackAt(shot, device(400), device(layout.top()));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(outlineShows(), 5000);
+
+    const QRect button(device(8), device(3), device(83) - device(8), device(28) - device(3));
+    const double reach = 4 * scale + 2;
+    const QRectF outer(layout.topLeft() * scale - QPointF(reach, reach), layout.bottomRight() * scale + QPointF(reach, reach));
+    const QRectF inner = outer.adjusted(2 * reach, 2 * reach, -2 * reach, -2 * reach);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            const bool drawnBlack = button.contains(x, y) || (outer.contains(centre) && !inner.contains(centre));
+            if (!drawnBlack && blackAt(shot, x, y))
+                QFAIL(qPrintable(QString("device pixel %1,%2 of the client area is not painted").arg(x).arg(y)));
+        }
+
+    const int top = device(35), bottom = device(602), left = device(5), right = device(864);
+    const int midX = device(400), midY = device(300);
+    const QRgb face = shot.pixel(midX, device(30)), white = qRgb(255, 255, 255);
+    const QRgb light = shot.pixel(midX, top), dark = shot.pixel(midX, bottom - 1);
+    QVERIFY(light != face && dark != face && light != dark);
+    QCOMPARE(shot.pixel(midX, top - 1), face);
+    for (int y = top; y < device(36); ++y)
+        QCOMPARE(shot.pixel(midX, y), light);
+    QCOMPARE(shot.pixel(midX, device(36)), white);
+    QCOMPARE(shot.pixel(midX, device(601) - 1), white);
+    for (int y = device(601); y < bottom; ++y)
+        QCOMPARE(shot.pixel(midX, y), dark);
+    QCOMPARE(shot.pixel(midX, bottom), face);
+    QCOMPARE(shot.pixel(left - 1, midY), face);
+    for (int x = left; x < device(6); ++x)
+        QCOMPARE(shot.pixel(x, midY), light);
+    QCOMPARE(shot.pixel(device(6), midY), white);
+    QCOMPARE(shot.pixel(device(863) - 1, midY), white);
+    for (int x = device(863); x < right; ++x)
+        QCOMPARE(shot.pixel(x, midY), dark);
+    QCOMPARE(shot.pixel(right, midY), face);
+
+    // The outline's top side down the middle, and the upper-left handle's ring leftwards from
+    // its corner: runs of black as thick as the pen on the device.
+    const auto blackRun = [&](int x, int y, QPoint step) {
+        while (!blackAt(shot, x, y))
+            x += step.x(), y += step.y();
+        int length = 0;
+        for (; blackAt(shot, x, y); x += step.x(), y += step.y())
+            ++length;
+        return length;
+    };
+    QCOMPARE(blackRun(midX, device(layout.top() - 3), QPoint(0, 1)), std::max(1, qRound(scale)));
+    QCOMPARE(blackRun(device(layout.left() - 8), device(layout.top() + 1), QPoint(1, 0)), std::max(1, qRound(2 * scale)));
+    QVERIFY(run.Close());
+}
+
 void tst_EndToEnd::underWindowManager_data()
 {
     // Each row wants an X server of its own, with no window manager before it.
@@ -388,6 +570,7 @@ void tst_EndToEnd::underWindowManager()
                      && !actions.contains("MAXIMIZE_VERT"),
                  qPrintable(actions.join(' ')));
     }
+    VerifyIdentity(run.id.toULong());
 
     // The button has the keyboard from the start: Return and Enter press it, as Space does.
     const QPoint corner3 = run.Panel() + QPoint(643, 424), target = run.Panel() + QPoint(700, 300);
@@ -398,6 +581,10 @@ void tst_EndToEnd::underWindowManager()
         Xdotool({"key", key});
         QTRY_VERIFY2_WITH_TIMEOUT(HandleAt(Screenshot(), corner3), key, 5000);
     }
+
+    // Shrunk by the frame's corner as far as the manager lets it, the window keeps its least size.
+    Xdotool({"windowsize", run.id, "1", "1"});
+    QTRY_COMPARE_WITH_TIMEOUT(ClientOnScreen(run.id.toULong()).size(), QSize(200, 150), 5000);
 
     CloseThroughWindowManager(run.id.toULong());
     QVERIFY(run.Ended());

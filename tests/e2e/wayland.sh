@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program under a Wayland compositor: sway, headless, with a runtime folder of its own.
 # It must start without a warning, take the compositor's own decorations, which sway offers
-# (xdg-decoration), paint its handles, and end with status 0 when the compositor closes
+# (xdg-decoration), name its desktop entry as its app id, paint its handles, and end with status 0 when the compositor closes
 # it. Skipped (77) where no compositor can start. Usage: wayland.sh PROGRAM KEEP_LOADED_LIBRARY
 set -uo pipefail
 program=$1 keep_loaded=$2
@@ -69,6 +69,9 @@ done
 [ -n "$rect" ] || fail "no window"
 read -r x y width height <<<"$rect"
 [ "$width $height" = "869 607" ] || fail "the window is $width x $height"
+# The compositor ties the window to its desktop entry by its app id.
+app_id=$(swaymsg -t get_tree | jq -r '.. | objects | select(.name? == "GDI+ Warp  マウス操作による領域設定") | .app_id')
+[ "$app_id" = org.example.project1 ] || fail "the window's app id is $app_id"
 grep -q 'zxdg_toplevel_decoration_v1@[0-9]*\.configure(2)' "$work/program.log" \
   || fail "the compositor's decorations were not taken"
 

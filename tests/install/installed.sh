@@ -21,6 +21,11 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/n
   || fail "the software-centre data is not valid"
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [ -e "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "the entry's icon $icon is not installed"
+for size in 16 24 32 48 64 128 256; do
+  [ -e "$prefix/share/icons/hicolor/${size}x$size/apps/$icon.png" ] || fail "no $size x $size picture of the icon"
+done
+# Desktops tie the window to the entry by its X11 instance name, which is the entry's name.
+[ "$(sed -n 's/^StartupWMClass=//p' "$entry")" = "$id" ] || fail "StartupWMClass is not $id"
 
 program=$(exec_words "$entry")
 [ "$program" = "$prefix/libexec/project1/Project1" ] || fail "Exec names $program"
