@@ -67,17 +67,35 @@ Status ReadAll(int fd, qsizetype size, QByteArray& bytes)
     return Ok;
 }
 
-Status Decode(const QByteArray& bytes, QImage& image)
+Status Read(const QByteArray& bytes, QImage& image)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    if (!reader.read(&image))
-        return reader.error() == QImageReader::InvalidDataError
-                || reader.error() == QImageReader::UnsupportedFormatError
-            ? UnknownImageFormat
-            : OutOfMemory;
+    if (reader.read(&image))
+        return Ok;
+    return reader.error() == QImageReader::InvalidDataError || reader.error() == QImageReader::UnsupportedFormatError
+        ? UnknownImageFormat
+        : OutOfMemory;
+}
+
+// Whether the picture is whole. Some decoders (GIF, JPEG, BMP) fill in what a file cut short
+// lacks, as a file caught while it is copied into place is, and report nothing: but bytes
+// past the end of a whole picture change nothing, and past the end of one cut short, its
+// picture.
+bool Whole(const QByteArray& bytes, const QImage& image)
+{
+    QImage padded;
+    return Read(bytes + QByteArray(64, 'Z'), padded) == Ok && padded == image;
+}
+
+Status Decode(const QByteArray& bytes, QImage& image)
+{
+    if (const Status status = Read(bytes, image); status != Ok)
+        return status;
+    if (!Whole(bytes, image))
+        return UnknownImageFormat;
     // Converted once here, so that no paint converts it again.
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return image.isNull() ? OutOfMemory : Ok;

@@ -143,6 +143,22 @@ void tst_Drawing::imageLoading_data()
     for (int i = 0; i < 4096; ++i)
         noise.putChar(char((i * 2654435761u) >> 24));
     noise.close();
+    // Files cut short, as one caught while it is copied into place is, that their decoders
+    // complete without a word; and a GIF that lacks only its last byte, its trailer, whose
+    // picture is whole.
+    const auto cut = [&](const QString& from, const QString& to, double share) {
+        QFile in(from);
+        QFile out(to);
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
+            const QByteArray bytes = in.readAll();
+            out.write(bytes.left(share < 1 ? qsizetype(bytes.size() * share) : bytes.size() - 1));
+        }
+    };
+    Checker(60, 40).save(d + "jpeg.gif", "JPEG");
+    cut(QStringLiteral(TEXTURE_FILE), d + "half-a-gif.gif", 0.5);
+    cut(QStringLiteral(TEXTURE_FILE), d + "no-trailer.gif", 1);
+    cut(d + "jpeg.gif", d + "cut-jpeg.gif", 0.7);
+    cut(d + "bmp.gif", d + "cut-bmp.gif", 0.9);
     QDir(d).mkdir("directory.gif");
     QFile::link(d + "nowhere", d + "dangling.gif");
     QFile::link(d + "loop-b.gif", d + "loop-a.gif");
@@ -151,6 +167,11 @@ void tst_Drawing::imageLoading_data()
     QTest::newRow("the texture") << d + "texture.gif" << int(Ok) << 56;
     QTest::newRow("PNG named .gif") << d + "png.gif" << int(Ok) << 7;
     QTest::newRow("BMP named .gif") << d + "bmp.gif" << int(Ok) << 9;
+    QTest::newRow("JPEG named .gif") << d + "jpeg.gif" << int(Ok) << 60;
+    QTest::newRow("GIF without its trailer") << d + "no-trailer.gif" << int(Ok) << 56;
+    QTest::newRow("half a GIF") << d + "half-a-gif.gif" << int(UnknownImageFormat) << 0;
+    QTest::newRow("JPEG cut short") << d + "cut-jpeg.gif" << int(UnknownImageFormat) << 0;
+    QTest::newRow("BMP cut short") << d + "cut-bmp.gif" << int(UnknownImageFormat) << 0;
     QTest::newRow("missing") << d + "missing.gif" << int(FileNotFound) << 0;
     QTest::newRow("dangling link") << d + "dangling.gif" << int(FileNotFound) << 0;
     QTest::newRow("link loop") << d + "loop-a.gif" << int(FileNotFound) << 0;

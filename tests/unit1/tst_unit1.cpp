@@ -802,7 +802,8 @@ void tst_Unit1::badTextureFile_data()
     }
     QTest::newRow("zero bytes") << TextureFile::Bytes << QByteArray() << false;
     QTest::newRow("random bytes") << TextureFile::Bytes << noise << false;
-    QTest::newRow("truncated GIF") << TextureFile::Bytes << gif.left(gif.size() / 2) << true;
+    // As while it is copied into place: its decoder would draw what is missing black.
+    QTest::newRow("truncated GIF") << TextureFile::Bytes << gif.left(gif.size() / 2) << false;
     QTest::newRow("GIF declaring 65535 x 65535") << TextureFile::Bytes << GifScreen(65535, 65535) << false;
     QTest::newRow("tiny GIF on a 5000 x 5000 screen") << TextureFile::Bytes << GifScreen(5000, 5000) << true;
     QTest::newRow("valid PNG of 20000 x 20000") << TextureFile::Bytes << HugePng() << false;
