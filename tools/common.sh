@@ -7,7 +7,7 @@ build_packages=(cmake make g++ qt6-base-dev libx11-dev fonts-ipafont-gothic)
 # What the tests need besides: X servers, window managers, a Wayland compositor, the
 # desktop-file and software-centre validators, and the Debian packaging tools.
 test_packages=(xvfb xauth xdotool openbox metacity qt6-wayland sway grim jq desktop-file-utils appstream
-               dpkg-dev lintian)
+               dpkg-dev lintian fakeroot)
 package_packages=(dpkg-dev)
 # The benchmark's peers, and the X server and pointer driver of its end-to-end drag.
 bench_packages=(pkg-config libagg-dev libcairo2-dev xvfb xauth xdotool)
