@@ -132,6 +132,7 @@ void TForm::Invoke(const QByteArray& handler, TObject* sender)
 
 void TForm::showEvent(QShowEvent* event)
 {
+    SetWindowBackground(*this, ColorToRGB(color, palette()));
     if (!shownOnce) {
         if (centred)
             CentreOnScreen();
@@ -141,6 +142,13 @@ void TForm::showEvent(QShowEvent* event)
     }
     shownOnce = true;
     QWidget::showEvent(event);
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange && testAttribute(Qt::WA_WState_Created))
+        SetWindowBackground(*this, ColorToRGB(color, palette()));
+    QWidget::changeEvent(event);
 }
 
 void TForm::CentreOnScreen()

@@ -43,6 +43,7 @@ protected:
     }
 
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ApplyDesign();

@@ -95,3 +95,19 @@ QMargins ExpectedFrameMargins(QWidget& window, int timeoutMs)
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                     frame.bottom() - client.bottom());
 }
+
+void SetWindowBackground(QWidget& window, unsigned rgb)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    // On a TrueColor visual of 24 bits or more, as every X server of this century has, a
+    // pixel value is the colour.
+    if (!screen || screen->root_depth < 24)
+        return;
+    const std::uint32_t pixel = rgb & 0xFFFFFF;
+    xcb_change_window_attributes(connection, xcb_window_t(window.winId()), XCB_CW_BACK_PIXEL, &pixel);
+    xcb_flush(connection);
+}

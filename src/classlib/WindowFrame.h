@@ -11,3 +11,11 @@ class QWidget;
 // most `timeoutMs` for the answer; none where no window manager runs or none answers in
 // time. Elsewhere, what Qt knows of the frame (Wayland compositors place windows themselves).
 QMargins ExpectedFrameMargins(QWidget& window, int timeoutMs);
+
+// Gives the top-level window's X11 window a background of `rgb` (0xRRGGBB), which the X
+// server shows wherever the window's own pixels have not been drawn. At a fractional scale
+// factor a window manager may give the window a device size that the widget's whole logical
+// size does not cover (Qt 6.4 asks for resizes in steps of the scale rounded, 2 at 2.25), and
+// there the device pixels past it show this colour instead of whatever the server held. Does
+// nothing elsewhere than on X11.
+void SetWindowBackground(QWidget& window, unsigned rgb);

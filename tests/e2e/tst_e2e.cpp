@@ -183,6 +183,27 @@ void SendCloseRequest(unsigned long window)
     XCloseDisplay(display);
 }
 
+// A window manager on this X server for one test, ended with it.
+struct Manager {
+    QProcess process;
+
+    // False when it is not installed or does not take over the screen.
+    bool Start(const QString& name)
+    {
+        if (WindowManagerRuns())
+            return false;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(name, {});
+        return process.waitForStarted() && QTest::qWaitFor(WindowManagerRuns, 10000);
+    }
+    ~Manager()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+};
+
 } // namespace
 
 // The program started as a user starts it, and its window once it shows.
@@ -446,8 +467,13 @@ void tst_EndToEnd::atScaleFactor2()
 void tst_EndToEnd::everyDevicePixelAtScale_data()
 {
     QTest::addColumn<double>("scale");
+    QTest::addColumn<QString>("manager");  // none when empty
     for (double scale : {1.0, 1.1, 1.25, 1.33, 1.5, 1.75, 2.0, 2.25, 2.5, 3.0})
-        QTest::addRow("%g", scale) << scale;
+        QTest::addRow("%g", scale) << scale << QString();
+    // Qt 6.4 asks window managers to resize in steps of the scale rounded, which leaves a
+    // window a device pixel narrower than its logical size covers at some of them.
+    for (double scale : {1.25, 1.75, 2.25, 2.5})
+        QTest::addRow("%g under metacity", scale) << scale << QString("metacity");
 }
 
 // At any scale factor every device pixel of the window is painted, by the form, the button
@@ -458,9 +484,12 @@ void tst_EndToEnd::everyDevicePixelAtScale_data()
 void tst_EndToEnd::everyDevicePixelAtScale()
 {
     QFETCH(double, scale);
+    QFETCH(QString, manager);
+    Manager wm;
+    if (!manager.isEmpty())
+        QVERIFY2(wm.Start(manager), qPrintable(manager + " did not start"));
     Running run;
     QVERIFY(run.Start(QString::number(scale)));
-    QCOMPARE(run.client.size(), QSize(qRound(869 * scale), qRound(607 * scale)));
     // Qt paints at the scale as its paint devices report it, in 16.16 fixed point.
     const double painted = std::floor(scale * 65536) / 65536;
     const auto device = [painted](double logical) { return qRound(logical * painted); };
@@ -474,6 +503,13 @@ void tst_EndToEnd::everyDevicePixelAtScale()
         return blackAt(shot, device(400), device(layout.top()) - 1) || blackAt(shot, device(400), device(layout.top()));
     };
     QTRY_VERIFY_WITH_TIMEOUT(outlineShows(), 5000);
+    // A window manager may have given the window another device size; Qt takes the logical
+    // size nearest to it.
+    run.client = ClientOnScreen(run.id.toULong());
+    shot = Screenshot().copy(run.client);
+    if (manager.isEmpty())
+        QCOMPARE(run.client.size(), QSize(qRound(869 * scale), qRound(607 * scale)));
+    const QSize logical(qRound(run.client.width() / scale), qRound(run.client.height() / scale));
 
     const QRect button(device(8), device(3), device(83) - device(8), device(28) - device(3));
     const double reach = 4 * scale + 2;
@@ -487,7 +523,7 @@ void tst_EndToEnd::everyDevicePixelAtScale()
                 QFAIL(qPrintable(QString("device pixel %1,%2 of the client area is not painted").arg(x).arg(y)));
         }
 
-    const int top = device(35), bottom = device(602), left = device(5), right = device(864);
+    const int top = device(35), bottom = device(logical.height() - 5), left = device(5), right = device(logical.width() - 5);
     const int midX = device(400), midY = device(300);
     const QRgb face = shot.pixel(midX, device(30)), white = qRgb(255, 255, 255);
     const QRgb light = shot.pixel(midX, top), dark = shot.pixel(midX, bottom - 1);
@@ -496,16 +532,16 @@ void tst_EndToEnd::everyDevicePixelAtScale()
     for (int y = top; y < device(36); ++y)
         QCOMPARE(shot.pixel(midX, y), light);
     QCOMPARE(shot.pixel(midX, device(36)), white);
-    QCOMPARE(shot.pixel(midX, device(601) - 1), white);
-    for (int y = device(601); y < bottom; ++y)
+    QCOMPARE(shot.pixel(midX, device(logical.height() - 6) - 1), white);
+    for (int y = device(logical.height() - 6); y < bottom; ++y)
         QCOMPARE(shot.pixel(midX, y), dark);
     QCOMPARE(shot.pixel(midX, bottom), face);
     QCOMPARE(shot.pixel(left - 1, midY), face);
     for (int x = left; x < device(6); ++x)
         QCOMPARE(shot.pixel(x, midY), light);
     QCOMPARE(shot.pixel(device(6), midY), white);
-    QCOMPARE(shot.pixel(device(863) - 1, midY), white);
-    for (int x = device(863); x < right; ++x)
+    QCOMPARE(shot.pixel(device(logical.width() - 6) - 1, midY), white);
+    for (int x = device(logical.width() - 6); x < right; ++x)
         QCOMPARE(shot.pixel(x, midY), dark);
     QCOMPARE(shot.pixel(right, midY), face);
 
@@ -539,18 +575,8 @@ void tst_EndToEnd::underWindowManager()
 {
     QFETCH(QString, manager);
     QFETCH(bool, honoursHints);
-    QVERIFY2(!WindowManagerRuns(), "another window manager runs on this X server");
-    QProcess wm;
-    wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    wm.setStandardOutputFile(QProcess::nullDevice());
-    wm.start(manager, {});
-    if (!wm.waitForStarted())
-        QSKIP(qPrintable(manager + " is not installed"));
-    QTRY_VERIFY_WITH_TIMEOUT(WindowManagerRuns(), 10000);
-    auto stopManager = qScopeGuard([&] {
-        wm.terminate();
-        wm.waitForFinished(5000);
-    });
+    Manager wm;
+    QVERIFY2(wm.Start(manager), qPrintable(manager + " did not start"));
 
     Running run;
     QVERIFY(run.Start());
