@@ -1,7 +1,8 @@
 // The raster against its reference on any scene: a device pixel ratio and offset, a clip of
-// up to four rectangles, a band size, and up to six calls (rectangle fills, polygon fills
-// by either rule with an opaque or a translucent texture, lines and frames of any
-// thickness). Every pixel must agree.
+// up to four rectangles, a band size, up to six calls (rectangle fills, polygon fills by
+// either rule with an opaque or a translucent texture, narrow or wider than the surface,
+// lines and frames of any thickness), and last the raster's tuning: its texel source, its
+// stores and its thresholds. Every pixel must agree.
 #include "FuzzSupport.h"
 
 #include "reference/Reference.h"
@@ -9,6 +10,7 @@
 #include <QRegion>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -19,20 +21,39 @@ double Coordinate(Bytes& in)
     return in.Next<std::int8_t>() / 4.0 + 20;
 }
 
-QImage Texture(bool opaque)
+QImage Texture(int width, bool opaque)
 {
-    QImage image(5, 3, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    QImage image(width, 3, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x)
+        for (int x = 0; x < width; ++x)
             image.setPixel(x, y, opaque ? qRgb(40 * x, 80 * y, 200) : qPremultiply(qRgba(40 * x, 80 * y, 200, 60 * x + 10 * y)));
     return image;
+}
+
+// The last byte of the input, zero when it has none left: the defaults.
+RasterTuning Tuning(std::uint8_t bits, bool streamed, int bandBytes)
+{
+    RasterTuning tuning;
+    tuning.bandBytes = bandBytes;
+    tuning.streamBytes = streamed ? 0 : std::numeric_limits<qsizetype>::max();
+    tuning.texels = TexelSource(bits & 3);
+    tuning.vectors = !(bits & 4);
+    tuning.copyGuard = !(bits & 8);
+    if (bits & 16)
+        tuning.layoutBytes = 0;
+    if (bits & 32)
+        tuning.narrowLayoutBytes = 0;
+    if (bits & 64)
+        tuning.narrowTexels = 1 << 20;
+    return tuning;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const QImage textures[2] = {Texture(true), Texture(false)};
+    // Narrow and wider than any surface, opaque and translucent.
+    static const QImage textures[2][2] = {{Texture(5, true), Texture(5, false)}, {Texture(260, true), Texture(260, false)}};
     Bytes in(data, size);
     const double ratios[] = {1, 1.25, 1.5, 2, 3};
     const std::uint8_t pick = in.Next<std::uint8_t>();
@@ -54,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int kind;
         Polygons polygons;
         FillRule rule;
-        bool opaque;
+        bool opaque, wide;
         double v[4];
         int thickness;
         quint32 color;
@@ -62,12 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Call> calls;
     const int count = 1 + in.Next<std::uint8_t>() % 6;
     for (int i = 0; i < count; ++i) {
-        Call c{in.Next<std::uint8_t>() % 4, {}, FillRule::EvenOdd, true, {}, 1, 0xFF000000};
+        Call c{in.Next<std::uint8_t>() % 4, {}, FillRule::EvenOdd, true, false, {}, 1, 0xFF000000};
         for (double& v : c.v)
             v = Coordinate(in);
         const std::uint8_t style = in.Next<std::uint8_t>();
         c.rule = style & 1 ? FillRule::NonZero : FillRule::EvenOdd;
         c.opaque = !(style & 2);
+        c.wide = style & 0x80;
         c.thickness = 1 + (style >> 2) % 4;
         c.color = style & 0x40 ? 0xFF000000 | in.Next<std::uint32_t>() : qPremultiply(in.Next<std::uint32_t>());
         if (c.kind == 1) {
@@ -83,13 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         calls.push_back(c);
     }
 
+    const RasterTuning tuning = Tuning(in.Next<std::uint8_t>(), streamed, bandBytes);
+
     QImage background(surface, QImage::Format_RGB32);
     background.fill(qRgb(90, 90, 200));
-    const auto difference = reference::FirstDifference(background, map, clip, bandBytes, streamed, [&](reference::Calls& draw) {
+    const auto difference = reference::FirstDifference(background, map, clip, tuning, [&](reference::Calls& draw) {
         for (const Call& c : calls)
             switch (c.kind) {
             case 0: draw.FillRect(c.v[0], c.v[1], c.v[2], c.v[3], c.color | 0xFF000000); break;
-            case 1: draw.FillPolygons(c.polygons, c.rule, textures[c.opaque ? 0 : 1]); break;
+            case 1: draw.FillPolygons(c.polygons, c.rule, textures[c.wide][c.opaque ? 0 : 1]); break;
             case 2: draw.Line(c.v[0], c.v[1], c.v[2], c.v[3], c.thickness, c.color); break;
             default: draw.Frame(c.v[0], c.v[1], c.v[2] - 20, c.v[3] - 20, c.thickness, c.color); break;
             }

@@ -126,7 +126,7 @@ void TPanel::MouseUp(TMouseButton, TShiftState, int, int) {}
 
 void TPanel::paintEvent(QPaintEvent*)
 {
-    DeviceContext dc(*this, raster);
+    DeviceContext dc(*this);
     canvas.handle = &dc;
     canvas.palette = &palette();
     Paint();

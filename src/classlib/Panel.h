@@ -5,12 +5,10 @@
 // button's press until every button is up, so each release reaches the panel wherever the
 // pointer is. The face is the library's default: a raised one-pixel bevel in the
 // palette's light and dark colours (clBtnHighlight, clBtnShadow) around a fill in the
-// panel's colour. Qt composes every widget paint off-screen in its backing store
-// before it reaches the screen, which is what double buffering asks; the property is kept
-// as the design states it. The panel keeps the raster's context (what texture fills
-// prepare, scratch space) from one paint to the next and drops it with itself. Left out:
-// captions, bevel styles and widths, borders, alignment, docking and the optional event
-// properties.
+// panel's colour. Qt composes every widget paint off-screen in its backing store before it
+// reaches the screen, which is what double buffering asks; the property is kept as the
+// design states it. Left out: captions, bevel styles and widths, borders, alignment,
+// docking and the optional event properties.
 #pragma once
 
 #include "Canvas.h"
@@ -71,8 +69,6 @@ private:
     void FollowParent();
 
     TCanvas canvas;
-    // What the raster keeps from one paint to the next.
-    RasterContext raster;
     TAnchors anchors{akLeft, akTop};
     int rightMargin = 0;
     int bottomMargin = 0;

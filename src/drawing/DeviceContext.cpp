@@ -1,5 +1,9 @@
 #include "DeviceContext.h"
 
+#include "Session.h"
+
+#include "raster/Queue.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -21,9 +25,11 @@ DeviceContext::DeviceContext(QPaintDevice& device, RasterContext& context)
 }
 
 DeviceContext::DeviceContext(QPaintDevice& device)
-    : ownContext(std::make_unique<RasterContext>())
 {
-    Open(device, *ownContext);
+    RasterContext* context = SessionRasterContext();
+    if (!context)
+        context = (ownContext = std::make_unique<RasterContext>()).get();
+    Open(device, *context);
 }
 
 void DeviceContext::Open(QPaintDevice& device, RasterContext& context)
@@ -42,7 +48,7 @@ void DeviceContext::Open(QPaintDevice& device, RasterContext& context)
     const QRegion system = engine->systemClip();
     const QRegion clip = system.isEmpty() ? QRegion(whole) : system.intersected(whole);
     if (Plain32Bit(target)) {
-        queue.emplace(*static_cast<QImage*>(target), map, clip, context);
+        queue = std::make_unique<RasterQueue>(*static_cast<QImage*>(target), map, clip, context);
         return;
     }
     scratchArea = clip.boundingRect();
@@ -51,7 +57,7 @@ void DeviceContext::Open(QPaintDevice& device, RasterContext& context)
         return;
     scratch.fill(Qt::transparent);
     map.origin -= scratchArea.topLeft();
-    queue.emplace(scratch, map, clip.translated(-scratchArea.topLeft()), context);
+    queue = std::make_unique<RasterQueue>(scratch, map, clip.translated(-scratchArea.topLeft()), context);
 }
 
 DeviceContext::~DeviceContext()

@@ -1,6 +1,8 @@
 #include "GdiplusBase.h"
 
-#include "ImageCache.h"
+#include "Session.h"
+
+#include "raster/Context.h"
 
 #include <memory>
 
@@ -12,6 +14,7 @@ ULONG_PTR activeToken = 0;
 ULONG_PTR lastToken = 0;
 // What the session keeps for its objects, from start-up to shutdown.
 std::unique_ptr<ImageCache> images;
+std::unique_ptr<RasterContext> raster;
 
 } // namespace
 
@@ -19,6 +22,11 @@ ImageCache& SessionImageCache()
 {
     Q_ASSERT(images);
     return *images;
+}
+
+RasterContext* SessionRasterContext()
+{
+    return raster.get();
 }
 
 Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void* output)
@@ -31,6 +39,7 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void* 
         return WrongState;
     activeToken = *token = ++lastToken;
     images = std::make_unique<ImageCache>();
+    raster = std::make_unique<RasterContext>();
     return Ok;
 }
 
@@ -42,6 +51,7 @@ Status GdiplusShutdown(ULONG_PTR token)
         return ObjectBusy;
     activeToken = 0;
     images.reset();
+    raster.reset();
     return Ok;
 }
 

@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include "geometry/Flatten.h"
+#include "raster/Queue.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Image.h"
 
-#include "ImageCache.h"
+#include "Session.h"
 
 TGPImage::TGPImage(std::u16string_view filename, bool)
 {

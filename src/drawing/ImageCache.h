@@ -1,8 +1,7 @@
 // The last texture file read and what its bytes decoded to. A drag paints once per pointer
 // move and reads the file each time; decoding only when the bytes differ from the last
 // ones gives the same picture at a fraction of the cost. The drawing session owns the one
-// cache (GdiplusStartup makes it, GdiplusShutdown drops it, and with it the picture); one
-// thread draws, so no lock.
+// cache (Session.h); one thread draws, so no lock.
 #pragma once
 
 #include "GdiplusBase.h"
@@ -35,6 +34,3 @@ private:
     Decoded last;
     int decodes = 0;
 };
-
-// The session's cache; only while a session is started.
-ImageCache& SessionImageCache();

@@ -1,7 +1,6 @@
 #include "Context.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -15,33 +14,30 @@ int TexelColumn(const DeviceMap& map, int textureWidth, int x)
 
 } // namespace
 
-const QImage* RasterContext::DeviceTexture(const QImage& texture, const DeviceMap& map, int width)
+const QImage* RasterContext::DeviceLayout(const QImage& texture, const DeviceMap& map, int width)
 {
-    constexpr qsizetype limit = 16 << 20;
-    // A cache line wider than the rows it serves: rows as long as the target's would lie
-    // the same distance from the target rows they are copied to, modulo 4 KiB, wherever
-    // the texture's height times the row length is a multiple of it; and at some distances
-    // copies crawl (pixels::CopyNear). Padded, only one row in 64 is at such a distance.
+    // A cache line wider than the rows it serves: rows as long as the target's would lie the
+    // same distance from the target rows they are copied to, modulo 4 KiB, wherever the
+    // texture's height times the row length is a multiple of it; at some distances copies
+    // crawl (RasterTuning::copyGuard). Padded, only one row in 64 is at such a distance.
     constexpr int pad = 16;
-    if (qsizetype(width + pad) * texture.height() * 4 > limit)
+    if (qsizetype(width + pad) * texture.height() * 4 > tuning.layoutBytes)
         return nullptr;
-    const DeviceKey key{texture.cacheKey(), map, width};
-    if (device.isNull() || !(key == deviceKey)) {
-        device = QImage(width + pad, texture.height(), texture.format());
-        if (device.isNull())
+    const LayoutKey key{texture.cacheKey(), map, width};
+    if (layout.isNull() || !(key == layoutKey)) {
+        layout = QImage(width + pad, texture.height(), texture.format());
+        if (layout.isNull())
             return nullptr;
-        std::vector<int> texels(static_cast<size_t>(width));
-        for (int x = 0; x < width; ++x)
-            texels[size_t(x)] = TexelColumn(map, texture.width(), x);
+        const int* texels = TexelColumns(map, texture.width(), 0, width);
         for (int y = 0; y < texture.height(); ++y) {
             const auto* source = reinterpret_cast<const quint32*>(texture.constScanLine(y));
-            auto* dest = reinterpret_cast<quint32*>(device.scanLine(y));
+            auto* dest = reinterpret_cast<quint32*>(layout.scanLine(y));
             for (int x = 0; x < width; ++x)
-                dest[x] = source[texels[size_t(x)]];
+                dest[x] = source[texels[x]];
         }
-        deviceKey = key;
+        layoutKey = key;
     }
-    return &device;
+    return &layout;
 }
 
 const int* RasterContext::TexelColumns(const DeviceMap& map, int textureWidth, int left, int width)
@@ -54,4 +50,11 @@ const int* RasterContext::TexelColumns(const DeviceMap& map, int textureWidth, i
         columnsKey = key;
     }
     return columns.data();
+}
+
+quint32* RasterContext::GatherScratch(int pixels)
+{
+    if (gathered.size() < size_t(pixels))
+        gathered.resize(size_t(pixels));
+    return gathered.data();
 }

@@ -1,9 +1,10 @@
-// What the raster keeps between one drawing call and the next: scratch space for scanning
-// and what texture fills prepare. Whoever draws owns one (a panel keeps its own from paint
-// to paint) and may drop it, and with it all the memory it holds.
+// What the raster keeps between one drawing call and the next: its tuning, scratch space
+// for scanning, and what texture fills prepare. Whoever draws owns one (the drawing session
+// keeps one for every paint) and may drop it, and with it all the memory it holds.
 #pragma once
 
 #include "Scan.h"
+#include "Tuning.h"
 
 #include <QImage>
 
@@ -11,25 +12,31 @@
 
 class RasterContext {
 public:
+    explicit RasterContext(const RasterTuning& tuning = RasterTuning::ForThisMachine()) : tuning(tuning) {}
+
+    RasterTuning tuning;
     ScanScratch scan;
 
     // The texture's rows laid out on the device: in column x, for 0 <= x < width, the texel
     // that device column shows under `map`, so that a span is one copy rather than one per
-    // repeat or a fetch per pixel. Null when it would take more than 16 MiB.
-    const QImage* DeviceTexture(const QImage& texture, const DeviceMap& map, int width);
+    // repeat or a fetch per pixel. Null when it would take more than tuning.layoutBytes.
+    const QImage* DeviceLayout(const QImage& texture, const DeviceMap& map, int width);
 
     // For each device column from `left` on, `width` of them, the texture column under its
     // centre, for a texture `textureWidth` texels wide tiled from logical 0 under `map`.
     const int* TexelColumns(const DeviceMap& map, int textureWidth, int left, int width);
 
+    // Room for `pixels` gathered texels.
+    quint32* GatherScratch(int pixels);
+
 private:
-    QImage device;
-    struct DeviceKey {
+    QImage layout;
+    struct LayoutKey {
         qint64 texture = 0;
         DeviceMap map;
         int width = 0;
-        bool operator==(const DeviceKey&) const = default;
-    } deviceKey;
+        bool operator==(const LayoutKey&) const = default;
+    } layoutKey;
 
     std::vector<int> columns;
     struct ColumnsKey {
@@ -37,4 +44,6 @@ private:
         int textureWidth = 0, left = 0, width = 0;
         bool operator==(const ColumnsKey&) const = default;
     } columnsKey;
+
+    std::vector<quint32> gathered;
 };

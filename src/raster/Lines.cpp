@@ -1,4 +1,4 @@
-#include "Lines.h"
+#include "Lines_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
 #include "Queue.h"
 
+#include "Lines_p.h"
+#include "Sinks_p.h"
+
 #include <algorithm>
 
-RasterQueue::RasterQueue(QImage& image, const DeviceMap& map, const QRegion& clip, RasterContext& context,
-                         int bandBytes, qsizetype streamBytes)
+RasterQueue::RasterQueue(QImage& image, const DeviceMap& map, const QRegion& clip, RasterContext& context)
     : image(image)
     , map(map)
     , clip(clip.intersected(image.rect()))
     , context(context)
-    , bandBytes(bandBytes)
-    , streamBytes(streamBytes)
 {
 }
 
@@ -83,11 +83,13 @@ void RasterQueue::Make()
     qsizetype bytes = 0;
     for (const QRect& part : clip)
         bytes += qsizetype(part.width()) * part.height() * 4;
-    const bool stream = bytes >= streamBytes;
+    const RasterTuning& tuning = context.tuning;
+    const bool stream = bytes >= tuning.streamBytes;
     for (const QRect& part : clip) {
-        const int rows = std::max(1, bandBytes / std::max(1, part.width() * 4));
+        const int rows = std::max(1, tuning.bandBytes / std::max(1, part.width() * 4));
         for (int top = part.top(); top <= part.bottom(); top += rows) {
-            const RasterTarget band{&image, map, part.intersected(QRect(part.left(), top, part.width(), rows)), stream};
+            const RasterTarget band{&image, map, part.intersected(QRect(part.left(), top, part.width(), rows)), &tuning,
+                                    stream};
             for (const Drawing& drawing : queued)
                 drawing(band);
         }

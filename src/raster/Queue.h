@@ -2,34 +2,24 @@
 // whole while it is in the processor's cache; the picture is as if each call were made at
 // once, in order. A clip of several rectangles is drawn rectangle by rectangle. A texture
 // fill queued right after a rectangle fill takes that rectangle as its face: the two are
-// made in one pass (FaceSink), which writes each pixel once.
+// made in one pass, which writes each pixel once. The bands' size and whether the frame is
+// written past the caches are the context's tuning.
 #pragma once
 
 #include "Context.h"
-#include "Lines.h"
-#include "Sinks.h"
+#include "Scan.h"
+#include "Target.h"
 
 #include <QRegion>
 
 #include <functional>
 #include <optional>
 
-// A band as large as the per-core cache of the machines measured: smaller bands cost more
-// in per-band set-up than they save.
-inline constexpr int defaultBandBytes = 512 << 10;
-// Frames of this many pixel bytes or more are written past the caches (RasterTarget::stream):
-// twice the last-level cache of the machines measured (32 MiB). At about its size (3840 x
-// 2160) streaming won 10 % on some frames and lost as much on others; at 7680 x 4320 it
-// won 27 %.
-inline constexpr qsizetype defaultStreamBytes = qsizetype(64) << 20;
-
 class RasterQueue {
 public:
     // `clip` in device pixels, within the image; the image and the context must outlive the
-    // queue. A band holds `bandBytes` of pixels, at least one row; a clip of at least
-    // `streamBytes` of pixels is written past the caches.
-    RasterQueue(QImage& image, const DeviceMap& map, const QRegion& clip, RasterContext& context,
-                int bandBytes = defaultBandBytes, qsizetype streamBytes = defaultStreamBytes);
+    // queue.
+    RasterQueue(QImage& image, const DeviceMap& map, const QRegion& clip, RasterContext& context);
     ~RasterQueue();
     RasterQueue(const RasterQueue&) = delete;
     RasterQueue& operator=(const RasterQueue&) = delete;
@@ -42,7 +32,8 @@ public:
     void FillRect(double left, double top, double right, double bottom, quint32 opaque);
     // The shape, tiled with `texture` (RGB32, or premultiplied ARGB32 drawn over).
     void FillShape(ScanShape shape, const QImage& texture);
-    // A line or a rectangle outline (Lines.h) in a premultiplied colour.
+    // The line from (x1, y1) to (x2, y2), `thickness` device pixels thick, and the outline of
+    // a rectangle drawn so wide centred on its edges (Lines_p.h), in a premultiplied colour.
     void StrokeLine(double x1, double y1, double x2, double y2, int thickness, quint32 premultiplied);
     void StrokeFrame(double x, double y, double width, double height, int thickness, quint32 premultiplied);
 
@@ -62,8 +53,6 @@ private:
     DeviceMap map;
     QRegion clip;
     RasterContext& context;
-    int bandBytes;
-    qsizetype streamBytes;
     std::vector<Drawing> queued;
     // The last call, while it is a rectangle fill, which the next shape may take as its face.
     std::optional<Rectangle> rectangle;

@@ -1,4 +1,4 @@
-#include "Scan.h"
+#include "Scan_p.h"
 
 #include <algorithm>
 #include <cassert>

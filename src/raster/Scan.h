@@ -1,8 +1,8 @@
-// Scan conversion: which device pixels a shape covers, row by row, by its fill rule. It
-// knows nothing of colour: it hands each row's spans to a SpanSink, which writes them. A
-// pixel is covered when its centre is inside the shape: its winding number there (the sum
-// of the directions of the edges crossing its row at or left of its centre) is odd, or not
-// zero, as the rule says.
+// A shape ready for scan conversion: its edges on the device, ordered by the first row
+// they cross, with its fill rule. Which device pixels it covers is Scan's (Scan_p.h): a
+// pixel is covered when its centre is inside the shape, its winding number there (the sum of
+// the directions of the edges crossing its row at or left of its centre) odd, or not zero,
+// as the rule says.
 #pragma once
 
 #include "Target.h"
@@ -10,24 +10,12 @@
 #include "geometry/Path.h"
 #include "geometry/Polygon.h"
 
-#include <span>
 #include <vector>
 
 // The device columns x <= c < x + width of one row.
 struct Span {
     int x = 0;
     int width = 0;
-};
-
-class SpanSink {
-public:
-    virtual ~SpanSink() = default;
-    // The spans of device row y, left to right and disjoint; none where nothing is covered.
-    virtual void Row(int y, std::span<const Span> spans) = 0;
-    // The device pixels x <= c < x + width of the rows y <= r < y + height: what Row would be
-    // handed for each of those rows with that one span, which is what it does unless a sink
-    // writes a block faster itself.
-    virtual void Block(int x, int y, int width, int height);
 };
 
 // One edge of a shape, in device pixels relative to the map's origin.
@@ -61,7 +49,3 @@ struct ScanScratch {
     std::vector<std::size_t> active;
     std::vector<Span> spans;
 };
-
-// Hands the sink every row of `area` (device pixels) with the shape's spans there, which
-// lie within `area`.
-void Scan(const ScanShape& shape, const DeviceMap& map, const QRect& area, ScanScratch& scratch, SpanSink& sink);

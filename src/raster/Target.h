@@ -2,6 +2,8 @@
 // and which of its pixels may be written.
 #pragma once
 
+#include "Tuning.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
@@ -34,6 +36,7 @@ struct RasterTarget {
     QImage* image = nullptr;  // RGB32 or premultiplied ARGB32
     DeviceMap map;
     QRect clip;  // the device pixels that may be written, within the image
+    const RasterTuning* tuning = nullptr;  // how its runs are written
     // Whether long runs are written past the processor's caches: for a frame larger than
     // they are, whose lines would leave them before anything reads them again.
     bool stream = false;

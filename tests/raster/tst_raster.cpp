@@ -1,7 +1,9 @@
 // The raster against its reference (tests/reference), pixel for pixel: shapes of every kind
 // at every device pixel ratio, through clips of one and several rectangles, in bands of
 // every size; and the sinks and lines on their own.
+#include "raster/Lines_p.h"
 #include "raster/Queue.h"
+#include "raster/Sinks_p.h"
 #include "reference/Reference.h"
 #include "reference/TestImages.h"
 
@@ -10,10 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 Q_DECLARE_METATYPE(Polygons)
 Q_DECLARE_METATYPE(FillRule)
+Q_DECLARE_METATYPE(RasterTuning)
 
 namespace {
 
@@ -35,11 +39,11 @@ QImage Background(QSize size)
     return image;
 }
 
-void Compare(const QSize& size, const DeviceMap& map, const QRegion& clip, int bandBytes, bool streamed,
+void Compare(const QSize& size, const DeviceMap& map, const QRegion& clip, const RasterTuning& tuning,
              const std::function<void(reference::Calls&)>& scene)
 {
     const QImage background = Background(size);
-    if (const std::optional<QPoint> at = reference::FirstDifference(background, map, clip, bandBytes, streamed, scene))
+    if (const std::optional<QPoint> at = reference::FirstDifference(background, map, clip, tuning, scene))
         QFAIL(qPrintable(QString("the raster and the reference differ at %1,%2").arg(at->x()).arg(at->y())));
 }
 
@@ -50,6 +54,10 @@ class tst_Raster : public QObject {
 private slots:
     void matchesReference_data();
     void matchesReference();
+    void thresholdsMatchReference_data();
+    void thresholdsMatchReference();
+    void texelSourceAsChosen_data();
+    void texelSourceAsChosen();
     void linesAndFramesMatchReference_data();
     void linesAndFramesMatchReference();
     void rectanglesMeetQtsWidgets_data();
@@ -59,6 +67,32 @@ private slots:
     void copiesAtAnyDistance();
 };
 
+namespace {
+
+// What a row forces of the raster's tuning, by name.
+struct Forced {
+    const char* name;
+    TexelSource texels;
+};
+const Forced sources[] = {
+    {"chosen", TexelSource::Chosen},
+    {"own rows", TexelSource::OwnRows},
+    {"layout", TexelSource::Layout},
+    {"gather", TexelSource::Gather},
+};
+
+// The tuning of a row: the texel source, cached or streaming stores, and bands of `bandBytes`.
+RasterTuning Tuned(TexelSource texels, bool streaming, int bandBytes = RasterTuning().bandBytes)
+{
+    RasterTuning tuning;
+    tuning.texels = texels;
+    tuning.streamBytes = streaming ? 0 : std::numeric_limits<qsizetype>::max();
+    tuning.bandBytes = bandBytes;
+    return tuning;
+}
+
+} // namespace
+
 void tst_Raster::matchesReference_data()
 {
     QTest::addColumn<Polygons>("polygons");
@@ -66,10 +100,9 @@ void tst_Raster::matchesReference_data()
     QTest::addColumn<double>("ratio");
     QTest::addColumn<QPointF>("offset");
     QTest::addColumn<QRegion>("clip");
-    QTest::addColumn<int>("bandBytes");
     QTest::addColumn<bool>("face");
-    QTest::addColumn<bool>("opaque");
-    QTest::addColumn<bool>("streamed");
+    QTest::addColumn<QImage>("texture");
+    QTest::addColumn<RasterTuning>("tuning");
 
     const Polygons convex{{{5, 4}, {60, 9}, {52, 40}, {9, 33}}};
     const Polygons concave{{{5, 5}, {60, 5}, {60, 40}, {32, 18}, {5, 40}}};
@@ -83,35 +116,44 @@ void tst_Raster::matchesReference_data()
     const Polygons twoFigures{{{2, 2}, {40, 6}, {20, 44}}, {{25, 10}, {62, 18}, {40, 46}}};
     const QRegion one(QRect(0, 0, 96, 96)), inset(QRect(7, 5, 70, 51));
     const QRegion several = QRegion(3, 2, 30, 20) + QRegion(40, 0, 50, 10) + QRegion(10, 30, 80, 12) + QRegion(50, 50, 9, 40);
+    // Copied, drawn over, and wider than the surface: a span is one run of its own rows.
+    const QImage opaque = Checker(7, 5), translucent = Translucent(9, 4), wide = Checker(300, 7);
     struct Row {
         const char* name;
         Polygons polygons;
         FillRule rule;
         QRegion clip;
+        bool face;
+        QImage texture;
+        int bandBytes;  // 0: the default
     };
+    const int sevenRows = 96 * 4 * 7;
     const Row rows[] = {
-        {"convex", convex, FillRule::EvenOdd, one},
-        {"concave", concave, FillRule::NonZero, inset},
-        {"star even-odd", star, FillRule::EvenOdd, one},
-        {"star nonzero", star, FillRule::NonZero, several},
-        {"upright edges on centres", upright, FillRule::EvenOdd, one},
-        {"upright edges, nonzero", upright, FillRule::NonZero, several},
-        {"tiny", tiny, FillRule::EvenOdd, one},
-        {"huge", huge, FillRule::EvenOdd, several},
-        {"overhanging every side", overhanging, FillRule::NonZero, inset},
-        {"two figures", twoFigures, FillRule::NonZero, one},
-        {"ellipse", Ellipse(40, 30, 33, 21, 0.3), FillRule::EvenOdd, several},
+        {"convex", convex, FillRule::EvenOdd, one, true, opaque, 0},
+        {"concave", concave, FillRule::NonZero, inset, false, translucent, sevenRows},
+        {"star even-odd", star, FillRule::EvenOdd, one, true, wide, 0},
+        {"star nonzero", star, FillRule::NonZero, several, true, opaque, sevenRows},
+        {"upright edges on centres", upright, FillRule::EvenOdd, one, false, opaque, 0},
+        {"upright edges, nonzero", upright, FillRule::NonZero, several, true, translucent, 0},
+        {"tiny", tiny, FillRule::EvenOdd, one, true, opaque, 0},
+        {"huge", huge, FillRule::EvenOdd, several, false, wide, sevenRows},
+        {"overhanging every side", overhanging, FillRule::NonZero, inset, true, translucent, 0},
+        {"two figures", twoFigures, FillRule::NonZero, one, false, wide, 0},
+        {"ellipse", Ellipse(40, 30, 33, 21, 0.3), FillRule::EvenOdd, several, true, opaque, sevenRows},
     };
-    const double ratios[] = {1, 1.25, 1.5, 2, 3};
-    int n = 0;
     for (const Row& row : rows)
-        for (double ratio : ratios) {
+        for (double ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
             // Whole-pixel offsets at ratio 1, as a widget has; fractions elsewhere, as 1.5 x 5 px gives.
             const QPointF offset = ratio == 1 ? QPointF(3, 2) : QPointF(3 * ratio, 2.5 * ratio);
-            ++n;
-            QTest::addRow("%s @%g", row.name, ratio)
-                << row.polygons << row.rule << ratio << offset << row.clip << (n % 3 == 0 ? 96 * 4 * 7 : defaultBandBytes)
-                << (n % 2 == 0) << (n % 4 != 1) << (n % 5 < 2);
+            for (const Forced& source : sources)
+                for (bool streaming : {false, true}) {
+                    // Its own rows serve only in step with the device: elsewhere gathered.
+                    if (source.texels == TexelSource::OwnRows && ratio != 1)
+                        continue;
+                    const RasterTuning tuning = Tuned(source.texels, streaming, row.bandBytes ? row.bandBytes : RasterTuning().bandBytes);
+                    QTest::addRow("%s / %g / %s / %s", row.name, ratio, source.name, streaming ? "streaming" : "cached")
+                        << row.polygons << row.rule << ratio << offset << row.clip << row.face << row.texture << tuning;
+                }
         }
 }
 
@@ -124,19 +166,107 @@ void tst_Raster::matchesReference()
     QFETCH(double, ratio);
     QFETCH(QPointF, offset);
     QFETCH(QRegion, clip);
-    QFETCH(int, bandBytes);
     QFETCH(bool, face);
-    QFETCH(bool, opaque);
-    QFETCH(bool, streamed);
-    const QImage texture = opaque ? Checker(7, 5) : Translucent(9, 4);
+    QFETCH(QImage, texture);
+    QFETCH(RasterTuning, tuning);
     const DeviceMap map = MakeDeviceMap(ratio, offset);
     const QSize size(qCeil(64 * ratio + offset.x()) + 2, qCeil(48 * ratio + offset.y()) + 2);
-    Compare(size, map, clip, bandBytes, streamed, [&](reference::Calls& calls) {
+    Compare(size, map, clip, tuning, [&](reference::Calls& calls) {
         if (face)
             calls.FillRect(1, 1, 63, 47, 0xFFFFFFFF);
         calls.FillPolygons(polygons, rule, texture);
         calls.FillPolygons({{{0, 44}, {64, 44}, {32, 48}}}, FillRule::EvenOdd, texture);
     });
+}
+
+void tst_Raster::thresholdsMatchReference_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QImage>("texture");
+    QTest::addColumn<RasterTuning>("tuning");
+    // A surface far wider than its layout thresholds let a narrow texture be laid out for.
+    struct Threshold {
+        const char* name;
+        void (*set)(RasterTuning&);
+    };
+    const Threshold thresholds[] = {
+        {"defaults", [](RasterTuning&) {}},
+        {"no layout fits", [](RasterTuning& t) { t.layoutBytes = 0; }},
+        {"narrow textures not laid out", [](RasterTuning& t) { t.narrowLayoutBytes = 0; }},
+        {"every texture narrow", [](RasterTuning& t) { t.narrowTexels = 1 << 20; t.narrowLayoutBytes = 1 << 30; }},
+        {"plain C++", [](RasterTuning& t) { t.vectors = false; }},
+        {"no copy guard", [](RasterTuning& t) { t.copyGuard = false; }},
+    };
+    const std::pair<const char*, QImage> textures[] = {
+        {"64 wide", Checker(64, 3)}, {"300 wide", Checker(300, 4)}, {"translucent 256 wide", Translucent(256, 3)}};
+    for (const Threshold& threshold : thresholds)
+        for (const auto& [name, texture] : textures)
+            for (double ratio : {1.0, 1.5})
+                for (bool streaming : {false, true}) {
+                    RasterTuning tuning = Tuned(TexelSource::Chosen, streaming);
+                    threshold.set(tuning);
+                    QTest::addRow("%s / %s / %g / %s", threshold.name, name, ratio, streaming ? "streaming" : "cached")
+                        << ratio << texture << tuning;
+                }
+}
+
+// A face and a shape across a surface 2000 device pixels wide, which takes every texture's
+// repeats and the layout's limits.
+void tst_Raster::thresholdsMatchReference()
+{
+    QFETCH(double, ratio);
+    QFETCH(QImage, texture);
+    QFETCH(RasterTuning, tuning);
+    const DeviceMap map = MakeDeviceMap(ratio, ratio == 1 ? QPointF(7, 1) : QPointF(7.5, 1.5));
+    const QSize size(2000, qCeil(30 * ratio) + 4);
+    const double right = (size.width() - 10) / ratio;
+    Compare(size, map, QRegion(0, 0, size.width(), size.height()), tuning, [&](reference::Calls& calls) {
+        calls.FillRect(0, 0, right, 30, 0xFFFFFFFF);
+        calls.FillPolygons({{{2, 2}, {right, 5}, {right - 40, 28}, {30, 25}}}, FillRule::EvenOdd, texture);
+    });
+}
+
+Q_DECLARE_METATYPE(TexelSource)
+
+void tst_Raster::texelSourceAsChosen_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("texture");
+    QTest::addColumn<RasterTuning>("tuning");
+    QTest::addColumn<TexelSource>("source");
+    RasterTuning small;
+    small.layoutBytes = 1000;
+    RasterTuning narrowOnly = small;
+    narrowOnly.layoutBytes = 1 << 20;
+    narrowOnly.narrowLayoutBytes = 1000;
+    const RasterTuning chosen;
+    // On a target 100 pixels wide.
+    QTest::newRow("ratio 1, narrow: laid out") << 1.0 << QSize(64, 8) << chosen << TexelSource::Layout;
+    QTest::newRow("ratio 1, wide: own rows") << 1.0 << QSize(300, 8) << chosen << TexelSource::OwnRows;
+    QTest::newRow("ratio 1, narrow, its layout past the narrow limit: own rows")
+        << 1.0 << QSize(64, 8) << narrowOnly << TexelSource::OwnRows;
+    QTest::newRow("ratio 1, no layout fits: own rows") << 1.0 << QSize(64, 8) << small << TexelSource::OwnRows;
+    QTest::newRow("ratio 1.5: laid out") << 1.5 << QSize(300, 8) << chosen << TexelSource::Layout;
+    QTest::newRow("ratio 1.5, no layout fits: gathered") << 1.5 << QSize(300, 8) << small << TexelSource::Gather;
+    QTest::newRow("ratio 1.5, own rows forced: gathered")
+        << 1.5 << QSize(64, 8) << Tuned(TexelSource::OwnRows, false) << TexelSource::Gather;
+    for (const Forced& forced : sources)
+        if (forced.texels != TexelSource::Chosen)
+            QTest::addRow("ratio 1, %s forced", forced.name) << 1.0 << QSize(64, 8) << Tuned(forced.texels, false) << forced.texels;
+}
+
+// Which source a texture fill takes its texels from, by the rules TextureSink states.
+void tst_Raster::texelSourceAsChosen()
+{
+    QFETCH(double, ratio);
+    QFETCH(QSize, texture);
+    QFETCH(RasterTuning, tuning);
+    QFETCH(TexelSource, source);
+    QImage image(100, 20, QImage::Format_RGB32);
+    RasterContext context(tuning);
+    const RasterTarget target{&image, MakeDeviceMap(ratio, {}), image.rect(), &context.tuning};
+    const QImage tile = Checker(texture.width(), texture.height());
+    QCOMPARE(TextureSink(target, tile, context).Source(), source);
 }
 
 void tst_Raster::linesAndFramesMatchReference_data()
@@ -172,8 +302,8 @@ void tst_Raster::linesAndFramesMatchReference()
         {30, 30, 30, 30, 2, 0xFF000000},     // a point: nothing
     };
     // Written past the caches through several rectangles, as a large frame would be.
-    const bool streamed = clip.rectCount() > 1;
-    Compare(QSize(qCeil(70 * ratio + offset.x()), qCeil(60 * ratio + offset.y())), map, clip, 64 * 4 * 5, streamed,
+    const RasterTuning tuning = Tuned(TexelSource::Chosen, clip.rectCount() > 1, 64 * 4 * 5);
+    Compare(QSize(qCeil(70 * ratio + offset.x()), qCeil(60 * ratio + offset.y())), map, clip, tuning,
             [&](reference::Calls& calls) {
                 for (const Line& l : lines)
                     calls.Line(l.x1, l.y1, l.x2, l.y2, map.Thickness(l.width), l.color);
@@ -242,7 +372,8 @@ void tst_Raster::walksDriveAnySink()
     QImage scanned = Background(area.size()), filled = Background(area.size());
     const Polygons star{{{30, 2}, {50, 44}, {4, 16}, {58, 16}, {12, 44}}};
     RasterContext context;
-    SolidSink solid({&scanned, map, area}, 0xFF336699);
+    const RasterTarget target{&scanned, map, area, &context.tuning};
+    SolidSink solid(target, 0xFF336699);
     Scan(MakeScanShape(star, FillRule::NonZero, map), map, area, context.scan, solid);
     QImage color(1, 1, QImage::Format_RGB32);
     color.fill(QColor(0x33, 0x66, 0x99));
@@ -255,11 +386,17 @@ void tst_Raster::copiesAtAnyDistance_data()
     QTest::addColumn<int>("apart");  // bytes from the source to the destination, beyond 4 KiB
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("streamed");
+    QTest::addColumn<bool>("vectors");
+    QTest::addColumn<bool>("copyGuard");
     for (int apart : {0, 4, 12, 28, 60, 64, 2048})
         for (int count : {1, 7, 1001})
             for (bool streamed : {false, true})
-                QTest::addRow("%d bytes apart, %d pixels%s", apart, count, streamed ? ", streamed" : "")
-                    << apart << count << streamed;
+                for (bool vectors : {true, false})
+                    for (bool copyGuard : {true, false})
+                        QTest::addRow("%d bytes apart / %d pixels / %s / %s / %s", apart, count,
+                                      streamed ? "streamed" : "cached", vectors ? "vectors" : "plain C++",
+                                      copyGuard ? "guarded" : "unguarded")
+                            << apart << count << streamed << vectors << copyGuard;
 }
 
 // Whichever way a run is copied, for how far apart its ends lie, the pixels arrive whole.
@@ -268,12 +405,14 @@ void tst_Raster::copiesAtAnyDistance()
     QFETCH(int, apart);
     QFETCH(int, count);
     QFETCH(bool, streamed);
+    QFETCH(bool, vectors);
+    QFETCH(bool, copyGuard);
     std::vector<quint32> buffer(4 * 1024 + 4 * 2048);
     quint32* const source = buffer.data() + 3;
     for (int i = 0; i < count; ++i)
         source[i] = 0xFF000000u | quint32(i * 2654435761u >> 8);
     quint32* const dest = source + (4096 + apart) / 4;
-    pixels::Copy(dest, source, count, streamed);
+    pixels::Stores{streamed, vectors, copyGuard}.Copy(dest, source, count);
     pixels::Streamed();
     QVERIFY(std::equal(source, source + count, dest));
     QCOMPARE(dest[count], 0u);  // nothing past the run

@@ -173,12 +173,12 @@ private:
 } // namespace
 
 std::optional<QPoint> FirstDifference(const QImage& background, const DeviceMap& map, const QRegion& clip,
-                                      int bandBytes, bool streamed, const std::function<void(Calls&)>& scene)
+                                      const RasterTuning& tuning, const std::function<void(Calls&)>& scene)
 {
     QImage fast = background.copy(), slow = background.copy();
-    RasterContext context;
+    RasterContext context(tuning);
     {
-        RasterQueue queue(fast, map, clip, context, bandBytes, streamed ? 0 : defaultStreamBytes);
+        RasterQueue queue(fast, map, clip, context);
         ThroughRaster calls(queue);
         scene(calls);
     }

@@ -39,10 +39,9 @@ public:
     virtual void Frame(double x, double y, double width, double height, int thickness, quint32 premultiplied) = 0;
 };
 
-// Draws `scene` onto a copy of `background` through the raster (in bands of `bandBytes`,
-// written past the caches when `streamed`) and onto another through the reference; the
-// first pixel where they differ, if any.
+// Draws `scene` onto a copy of `background` through the raster, tuned as `tuning` says, and
+// onto another through the reference; the first pixel where they differ, if any.
 std::optional<QPoint> FirstDifference(const QImage& background, const DeviceMap& map, const QRegion& clip,
-                                      int bandBytes, bool streamed, const std::function<void(Calls&)>& scene);
+                                      const RasterTuning& tuning, const std::function<void(Calls&)>& scene);
 
 } // namespace reference

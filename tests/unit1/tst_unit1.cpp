@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
 #include "classlib/Application.h"
-#include "drawing/ImageCache.h"
+#include "drawing/Session.h"
 #include "drawing/GdiplusBase.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 // Lines and rectangle outlines of a whole number of device pixels' thickness, with flat caps.
 #pragma once
 
-#include "Scan.h"
+#include "Scan_p.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,93 @@
+// Texel sources: where a texture fill takes the texels of a span from. A source hands the
+// texels of device pixels x <= c < x + width, on a row that shows texel row `ty`, as runs of
+// pixels contiguous in memory, in order, to put(texels, count); what a run becomes is the
+// store's business (Sinks_p.h).
+#pragma once
+
+#include "Context.h"
+
+#include <QImage>
+
+#include <algorithm>
+
+namespace texels {
+
+// The texture's own row: a run for each repeat across the span. At ratio 1 on whole pixels,
+// where device column x shows texel column x - dx.
+class OwnRows {
+public:
+    OwnRows(const QImage& texture, int dx)
+        : bits(texture.constBits()), stride(texture.bytesPerLine()), width(texture.width()), dx(dx) {}
+
+    template <class Put>
+    void Runs(int ty, int x, int count, Put&& put) const
+    {
+        const auto* row = reinterpret_cast<const quint32*>(bits + ty * stride);
+        int texel = (x - dx) % width;
+        if (texel < 0)
+            texel += width;
+        while (count > 0) {
+            const int run = std::min(width - texel, count);
+            put(row + texel, run);
+            count -= run;
+            texel = 0;
+        }
+    }
+
+private:
+    const uchar* bits;
+    qsizetype stride;
+    int width, dx;
+};
+
+// The texture's rows laid out on the device (RasterContext::DeviceLayout): column x holds
+// the texel device column x shows, so that a span is one run.
+class Layout {
+public:
+    explicit Layout(const QImage& layout) : bits(layout.constBits()), stride(layout.bytesPerLine()) {}
+
+    template <class Put>
+    void Runs(int ty, int x, int count, Put&& put) const
+    {
+        put(reinterpret_cast<const quint32*>(bits + ty * stride) + x, count);
+    }
+
+private:
+    const uchar* bits;
+    qsizetype stride;
+};
+
+// Each device column's texel looked up in turn (RasterContext::TexelColumns), into a
+// scratch run short enough to stay in the nearest cache.
+class Gather {
+public:
+    Gather(const QImage& texture, const int* columns, int firstColumn, quint32* scratch)
+        : bits(texture.constBits()), stride(texture.bytesPerLine()), columns(columns), firstColumn(firstColumn),
+          scratch(scratch) {}
+
+    static constexpr int scratchPixels = 256;
+
+    template <class Put>
+    void Runs(int ty, int x, int count, Put&& put) const
+    {
+        const auto* row = reinterpret_cast<const quint32*>(bits + ty * stride);
+        const int* texel = columns + (x - firstColumn);
+        while (count > 0) {
+            const int run = std::min(count, scratchPixels);
+            for (int i = 0; i < run; ++i)
+                scratch[i] = row[texel[i]];
+            put(scratch, run);
+            texel += run;
+            count -= run;
+        }
+    }
+
+private:
+    const uchar* bits;
+    qsizetype stride;
+    const int* columns;
+    int firstColumn;
+    quint32* scratch;
+};
+
+} // namespace texels

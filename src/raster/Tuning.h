@@ -1,0 +1,42 @@
+// What the raster's speed depends on and its pixels do not: how many rows it draws at a
+// time, when it writes past the caches, which texel source a texture fill copies from, and
+// whether it uses vector moves. RasterTuning::ForThisMachine() chooses them for the
+// processor it runs on; a test sets them to force each path, and every choice draws the
+// same pixels.
+#pragma once
+
+#include <QtGlobal>
+
+// Where a texture fill takes the texels of a span from (Texels_p.h).
+enum class TexelSource {
+    Chosen,   // each fill chooses by the rules of RasterTuning
+    OwnRows,  // the texture's own rows, a run for each repeat; only at ratio 1 on whole pixels
+    Layout,   // the texture's rows laid out on the device once, a run for each span
+    Gather,   // each device pixel's texel looked up in turn
+};
+
+struct RasterTuning {
+    // Pixel bytes of a band, the rows drawn whole before the next: the per-core cache, which
+    // smaller bands do not fill and larger ones overflow.
+    int bandBytes = 512 << 10;
+    // Frames of this many pixel bytes or more are written past the caches: twice the
+    // last-level cache, so that nothing written would be in it when the frame is read.
+    qsizetype streamBytes = qsizetype(64) << 20;
+    // The largest texture laid out on the device.
+    qsizetype layoutBytes = 16 << 20;
+    // At ratio 1 on whole pixels, a texture narrower than this is laid out, where its own
+    // rows would take a copy for every few pixels...
+    int narrowTexels = 256;
+    // ...if the layout takes no more than this: half the per-core cache, beside the band.
+    qsizetype narrowLayoutBytes = 256 << 10;
+    // Copies whose destination lies within a cache line past their source modulo 4 KiB go
+    // through vector moves: AMD's processors copy those five times slower with the C
+    // library's `rep movsb`.
+    bool copyGuard = true;
+    // SSE2 moves and streaming stores; without them the same in plain C++.
+    bool vectors = true;
+    TexelSource texels = TexelSource::Chosen;
+
+    // The choices for the processor this runs on, from its vendor and cache sizes.
+    static RasterTuning ForThisMachine();
+};
