@@ -1,7 +1,5 @@
 #include "Clip.h"
 
-#include <algorithm>
-
 namespace {
 
 double Side(const Homogeneous& p, const HalfSpace& h)
@@ -40,34 +38,4 @@ void ClipPolygon(std::vector<Homogeneous>& polygon, const HalfSpace& plane)
 std::vector<HalfSpace> BoxPlanes(double left, double top, double right, double bottom)
 {
     return {{1, 0, -left}, {-1, 0, right}, {0, 1, -top}, {0, -1, bottom}};
-}
-
-bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top,
-                 double right, double bottom)
-{
-    // Liang-Barsky: the part of the parameter range [0, 1] inside all four sides.
-    const double dx = x2 - x1, dy = y2 - y1;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
-    double enter = 0, leave = 1;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            enter = std::max(enter, t);
-        else
-            leave = std::min(leave, t);
-    }
-    if (enter > leave)
-        return false;
-    const double sx = x1, sy = y1;
-    x1 = sx + enter * dx;
-    y1 = sy + enter * dy;
-    x2 = sx + leave * dx;
-    y2 = sy + leave * dy;
-    return true;
 }

@@ -20,7 +20,3 @@ void ClipPolygon(std::vector<Homogeneous>& polygon, const HalfSpace& plane);
 
 // The four half-spaces of left <= x/w <= right, top <= y/w <= bottom (for w > 0).
 std::vector<HalfSpace> BoxPlanes(double left, double top, double right, double bottom);
-
-// Clips the segment (x1, y1)-(x2, y2) to the box; false when nothing of it is inside.
-bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top,
-                 double right, double bottom);

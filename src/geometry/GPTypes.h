@@ -15,11 +15,3 @@ struct TGPRectF {
     float Height = 0;
     friend bool operator==(const TGPRectF&, const TGPRectF&) = default;
 };
-
-struct TGPRect {
-    int X = 0;
-    int Y = 0;
-    int Width = 0;
-    int Height = 0;
-    friend bool operator==(const TGPRect&, const TGPRect&) = default;
-};

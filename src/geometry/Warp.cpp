@@ -1,5 +1,6 @@
 #include "Warp.h"
 
+#include "Bezier.h"
 #include "Clip.h"
 
 #include <algorithm>
@@ -11,24 +12,9 @@ namespace {
 // that still fail at this depth straddle the horizon and are clipped away.
 constexpr int maxDepth = 24;
 
-struct Point2 {
-    double x;
-    double y;
-};
-
 Point2 Project(const Homogeneous& h)
 {
     return {h.x / h.w, h.y / h.w};
-}
-
-double SquaredDistanceToSegment(Point2 p, Point2 a, Point2 b)
-{
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
-    return ex * ex + ey * ey;
 }
 
 bool OutsideLimit(const Point2 (&p)[4])
@@ -56,47 +42,7 @@ bool ChordSuffices(const Homogeneous (&q)[4], double flatness)
         && SquaredDistanceToSegment(p[2], p[0], p[3]) <= tolerance;
 }
 
-Homogeneous Mid(const Homogeneous& a, const Homogeneous& b)
-{
-    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.w + b.w) / 2};
-}
-
-void FlattenCubic(const Homogeneous (&q)[4], double flatness, int depth, std::vector<Homogeneous>& out)
-{
-    if (depth == maxDepth || ChordSuffices(q, flatness)) {
-        out.push_back(q[3]);
-        return;
-    }
-    // De Casteljau at t = 1/2, exact in homogeneous coordinates.
-    const Homogeneous ab = Mid(q[0], q[1]), bc = Mid(q[1], q[2]), cd = Mid(q[2], q[3]);
-    const Homogeneous abc = Mid(ab, bc), bcd = Mid(bc, cd);
-    const Homogeneous middle = Mid(abc, bcd);
-    FlattenCubic({q[0], ab, abc, middle}, flatness, depth + 1, out);
-    FlattenCubic({middle, bcd, cd, q[3]}, flatness, depth + 1, out);
-}
-
 } // namespace
-
-std::vector<std::vector<Homogeneous>> FlattenFigures(const Path& path, const PerspectiveMap& map,
-                                                     double flatness)
-{
-    auto mapped = [&](std::size_t i) { return map.Map(path.points[i].X, path.points[i].Y); };
-    std::vector<std::vector<Homogeneous>> polygons;
-    for (const Figure& figure : Figures(path)) {
-        std::vector<Homogeneous> polygon{mapped(figure.first)};
-        for (std::size_t i = figure.first + 1; i <= figure.last; ++i) {
-            const bool cubic = (path.types[i] & PathPointTypeTypeMask) == PathPointTypeBezier;
-            if (cubic && i + 2 <= figure.last) {
-                FlattenCubic({polygon.back(), mapped(i), mapped(i + 1), mapped(i + 2)}, flatness, 0, polygon);
-                i += 2;
-            } else {
-                polygon.push_back(mapped(i));
-            }
-        }
-        polygons.push_back(std::move(polygon));
-    }
-    return polygons;
-}
 
 bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRectF& source,
               double flatness)
@@ -104,8 +50,11 @@ bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRect
     PerspectiveMap map;
     const bool mapped = PerspectiveMap::FromRectToQuad(source, corners, map);
     std::vector<std::vector<Homogeneous>> polygons;
-    if (mapped)
-        polygons = FlattenFigures(path, map, flatness);
+    if (mapped) {
+        auto point = [&](std::size_t i) { return map.Map(path.points[i].X, path.points[i].Y); };
+        auto flat = [flatness](const Homogeneous (&q)[4]) { return ChordSuffices(q, flatness); };
+        polygons = FlattenFigures<Homogeneous>(path, point, flat, maxDepth);
+    }
     path.points.clear();
     path.types.clear();
 

@@ -19,8 +19,3 @@ inline constexpr double warpLimit = 1 << 20;
 // away disappear. Returns false, leaving the path empty, when the map cannot be built.
 bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRectF& source,
               double flatness);
-
-// The flattened figures of `path` as closed polygons, each point mapped through `map`, in
-// homogeneous coordinates and not yet clipped. Exposed for measuring the flattening error.
-std::vector<std::vector<Homogeneous>> FlattenFigures(const Path& path, const PerspectiveMap& map,
-                                                     double flatness);

@@ -63,8 +63,6 @@ private slots:
     void degenerateInput_data();
     void degenerateInput();
     void clipKeepsEvenOddInterior();
-    void clipSegment_data();
-    void clipSegment();
 };
 
 void tst_Geometry::ellipseBounds_data()
@@ -227,29 +225,6 @@ void tst_Geometry::clipKeepsEvenOddInterior()
         }
     QVERIFY(insideCount > 100);
     QCOMPARE(differing, 0);
-}
-
-void tst_Geometry::clipSegment_data()
-{
-    QTest::addColumn<QLineF>("line");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<QLineF>("expected");
-    QTest::newRow("inside") << QLineF(10, 10, 90, 50) << true << QLineF(10, 10, 90, 50);
-    QTest::newRow("through") << QLineF(-100, 50, 200, 50) << true << QLineF(0, 50, 100, 50);
-    QTest::newRow("one end out") << QLineF(50, 50, 50, 1e12) << true << QLineF(50, 50, 50, 100);
-    QTest::newRow("outside") << QLineF(-10, -10, -5, 200) << false << QLineF();
-    QTest::newRow("a point inside") << QLineF(5, 5, 5, 5) << true << QLineF(5, 5, 5, 5);
-}
-
-void tst_Geometry::clipSegment()
-{
-    QFETCH(QLineF, line);
-    QFETCH(bool, visible);
-    QFETCH(QLineF, expected);
-    double x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
-    QCOMPARE(ClipSegment(x1, y1, x2, y2, 0, 0, 100, 100), visible);
-    if (visible)
-        QCOMPARE(QLineF(x1, y1, x2, y2), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_Geometry)
