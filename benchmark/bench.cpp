@@ -1,10 +1,12 @@
 // Times a drag frame of the warp panel against the floors of its frame and against other
 // 2-D libraries drawing the same picture, all in one run, on the offscreen platform, then
 // the drag end to end in a real window. Prints medians of interleaved rounds and ratios.
+#include "Components.h"
 #include "EndToEnd.h"
 #include "GifWriter.h"
 #include "Peers.h"
 #include "Scene.h"
+#include "Timing.h"
 #include "Unit1.h"
 
 #include "classlib/Application.h"
@@ -21,7 +23,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <random>
 #include <unistd.h>
 
@@ -80,28 +81,6 @@ std::array<QPoint, 4> CornersOf(const TMyPanel& p)
     return c;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Runs every measurement once per round, interleaved, and keeps the medians in ms.
-std::map<std::string, double> Interleave(int rounds, const std::vector<std::pair<std::string, std::function<void()>>>& runs)
-{
-    std::map<std::string, std::vector<double>> samples;
-    for (int r = 0; r < rounds; ++r)
-        for (const auto& [name, run] : runs) {
-            const auto start = Clock::now();
-            run();
-            samples[name].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        }
-    std::map<std::string, double> medians;
-    for (auto& [name, s] : samples)
-        medians[name] = Median(s);
-    return medians;
-}
-
 long ResidentKiB()
 {
     long pages = 0, resident = 0;
@@ -128,136 +107,169 @@ QImage Picture(TMyPanel& panel, double ratio)
     return image;
 }
 
-// At `ratio` 1 the panel paints into its backing store, as on a screen of 96 dpi; at
-// another ratio it paints into an image of that many device pixels per pixel, as on a
-// scaled screen, and so do the peers and the floors.
-void Measure(QSize size, double ratio, int side, const QImage& texture, Worst& worst)
+// The panel's paint and its parts: the texture's decode, the geometry, the fill and the
+// strokes, each into `frame` with a raster context kept from round to round, as the panel
+// keeps the session's.
+Runs PartRuns(TMyPanel& panel, bool warped, const std::function<void()>& paint, const Scene& scene,
+              const std::array<TGPPointF, 4>& pts, QImage& frame, RasterContext& context)
+{
+    struct Parts {
+        TGPGraphicsPath source;
+        TGPImage image{TexturePath().toStdU16String()};
+        TGPTextureBrush brush{&image};
+        std::unique_ptr<TGPGraphicsPath> warped;
+    };
+    auto parts = std::make_shared<Parts>();
+    const QRectF& r = scene.layout;
+    parts->source.AddEllipse(int(r.x()), int(r.y()), int(r.width()), int(r.height()));
+    parts->warped = parts->source.Clone();
+    TGPRectF bounds;
+    parts->warped->GetBounds(&bounds);
+    parts->warped->Warp(pts.data(), 4, bounds);
+    return {
+        {"paint", [&panel, warped, paint] { if (!warped) panel.ResetWarp(); paint(); }},
+        {"decode", [] { const TGPImage again(TexturePath().toStdU16String()); }},
+        {"geometry", [parts, pts] {
+             const auto path = parts->source.Clone();
+             TGPRectF b;
+             path->GetBounds(&b);
+             path->Warp(pts.data(), 4, b);
+         }},
+        {"fill", [parts, &frame, &context] {
+             DeviceContext dc(frame, context);
+             TGPGraphics g(&dc);
+             g.FillPath(&parts->brush, parts->warped.get());
+         }},
+        {"strokes", [pts, &frame, &context] {
+             DeviceContext dc(frame, context);
+             TGPGraphics g(&dc);
+             TGPPen pen(0xFF000000);
+             for (const auto& [i, j] : outline)
+                 g.DrawLine(&pen, pts[i].X, pts[i].Y, pts[j].X, pts[j].Y);
+             pen.SetWidth(2);
+             for (const TGPPointF& c : pts)
+                 g.DrawRectangle(&pen, c.X - 3, c.Y - 3, 6, 6);
+         }},
+    };
+}
+
+// The floors of the frame, each into images of its own, which, like the panel's backing
+// store, nothing else touches between its rounds: a solid fill, a copy, and `floor`, the
+// fill and a copy of as many texture bytes as the shape covers, a share on every row, from
+// the texture's rows in turn repeated side by side (made once), as a fill that tiles it
+// reads them. Its rows are a cache line longer than the frame's, as the raster's layout's
+// are, so that no copy crawls for the distance between its ends.
+Runs FloorRuns(const Scene& scene)
+{
+    struct Floors {
+        QImage fill, copySource, copy, shape, tiled;
+        qsizetype shareBytes;
+    };
+    const QSize device = scene.Device();
+    auto f = std::make_shared<Floors>();
+    for (QImage* image : {&f->fill, &f->copySource, &f->copy, &f->shape})
+        *image = QImage(device, QImage::Format_RGB32);
+    f->copySource.fill(Qt::white);
+    f->shareBytes = qsizetype(Area(WarpedEllipse(scene, 0.25))) * 4 / device.height();
+    const QImage& texels = scene.texture;
+    f->tiled = QImage(device.width() + 16, texels.height(), QImage::Format_RGB32);
+    for (int y = 0; y < f->tiled.height(); ++y)
+        for (int x = 0; x < f->tiled.width(); ++x)
+            f->tiled.setPixel(x, y, texels.pixel(x % texels.width(), y));
+    return {
+        {"floor fill", [f] { f->fill.fill(Qt::white); }},
+        {"floor copy", [f] { std::memcpy(f->copy.bits(), f->copySource.constBits(), size_t(f->copy.sizeInBytes())); }},
+        {"floor", [f] {
+             f->shape.fill(Qt::white);
+             uchar* const to = f->shape.bits();
+             const uchar* const from = f->tiled.constBits();
+             for (int y = 0; y < f->shape.height(); ++y)
+                 std::memcpy(to + y * f->shape.bytesPerLine(), from + (y % f->tiled.height()) * f->tiled.bytesPerLine(),
+                             size_t(f->shareBytes));
+         }},
+    };
+}
+
+// The peers must draw this picture: they may differ from it only at edges, where each
+// library's rules for which pixels a shape or a line covers decide. Their counts of
+// differing pixels, and what differs off the edges.
+std::pair<QString, QString> CheckPeers(const QImage& ours, const Scene& scene, const std::unique_ptr<Peer> (&peers)[3])
+{
+    const QImage edges = EdgeMask(scene, 2);
+    QString differing, strays;
+    for (const std::unique_ptr<Peer>& peer : peers) {
+        const Differences d = Compare(ours, peer->Image(), edges);
+        differing += QString(" %1").arg(d.total, 6);
+        if (d.offEdge)
+            strays += QString("  %1 differs off the edges at %2 pixels: another picture").arg(peer->Name()).arg(d.offEdge);
+    }
+    return {differing, strays};
+}
+
+// One row: the panel at `size` on a screen of `ratio` with a texture of side `side`, as laid
+// out or strongly warped. At ratio 1 the panel paints into its backing store, as on a screen
+// of 96 dpi; at another ratio it paints into an image of that many device pixels per pixel,
+// as on a scaled screen, and so do the peers and the floors.
+void MeasureRow(TMyPanel& panel, QSize size, double ratio, int side, bool warped, Worst& worst)
+{
+    panel.ResetWarp();
+    panel.Repaint();
+    if (warped) {
+        const std::array<QPoint, 4> from = CornersOf(panel), to = StrongWarp(size);
+        for (int i = 0; i < 4; ++i)
+            Drag(panel, from[i], to[i]);
+    }
+    const std::array<QPoint, 4> corners = CornersOf(panel);
+    const TRect r = TMyPanel::InitialLayout(size.width(), size.height());
+    const QImage texels = QImage(TexturePath()).convertToFormat(QImage::Format_RGB32);
+    const Scene scene{size, ratio, QRectF(r.Left, r.Top, r.Width(), r.Height()),
+                      {corners[0], corners[1], corners[2], corners[3]}, texels};
+    const std::unique_ptr<Peer> peers[] = {MakeAggPeer(scene), MakeCairoPeer(scene), MakeQtPeer(scene)};
+    std::array<TGPPointF, 4> pts;
+    for (int i = 0; i < 4; ++i)
+        pts[i] = {float(corners[i].x()), float(corners[i].y())};
+
+    QImage frame(scene.Device(), QImage::Format_RGB32), scaled(scene.Device(), QImage::Format_RGB32);
+    frame.setDevicePixelRatio(ratio);
+    scaled.setDevicePixelRatio(ratio);
+    const auto paint = [&] {
+        if (ratio == 1)
+            panel.Repaint();
+        else
+            panel.render(&scaled);
+    };
+    RasterContext context;
+    Runs runs = PartRuns(panel, warped, paint, scene, pts, frame, context);
+    for (auto& run : FloorRuns(scene))
+        runs.push_back(std::move(run));
+    for (const std::unique_ptr<Peer>& peer : peers)
+        runs.push_back({peer->Name(), [&] { peer->Draw(scene); }});
+    const auto m = Interleave(warped || scene.Device().width() < 3000 ? 41 : 21, runs);
+
+    double fastest = 1e300;
+    for (const std::unique_ptr<Peer>& peer : peers)
+        fastest = std::min(fastest, m.at(peer->Name()));
+    const double toFloor = m.at("paint") / m.at("floor"), toPeer = m.at("paint") / fastest;
+    worst.floor = std::max(worst.floor, toFloor);
+    worst.peer = std::max(worst.peer, toPeer);
+
+    const auto [differing, strays] = CheckPeers(Picture(panel, ratio), scene, peers);
+    const QString name = QString("%1x%2%3").arg(size.width()).arg(size.height()).arg(ratio == 1 ? "" : "@" + QString::number(ratio));
+    std::printf("%-12s %5d²  %-5s %7.3f %6.3f %6.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f%s%s\n",
+                qPrintable(name), side, warped ? "warp" : "first", m.at("paint"), m.at("decode"), m.at("geometry"),
+                m.at("fill"), m.at("strokes"), m.at("floor fill"), m.at("floor copy"), m.at("floor"), m.at("agg"),
+                m.at("cairo"), m.at("qt"), toFloor, toPeer, qPrintable(differing), qPrintable(strays));
+}
+
+void Measure(QSize size, double ratio, int side, Worst& worst)
 {
     TMyPanel panel(nullptr);
     panel.SetColor(clWhite);  // as the form makes it
     panel.resize(size);
     panel.show();
     QCoreApplication::processEvents();
-
-    // The parts draw into `frame`; each floor has images of its own, which, like the
-    // panel's backing store, nothing else touches between its rounds.
-    const QSize device = size * ratio;
-    QImage frame(device, QImage::Format_RGB32), floorFrame(device, QImage::Format_RGB32);
-    QImage copySource(device, QImage::Format_RGB32), copy(device, QImage::Format_RGB32);
-    QImage shapeFrame(device, QImage::Format_RGB32), scaled(device, QImage::Format_RGB32);
-    frame.setDevicePixelRatio(ratio);
-    scaled.setDevicePixelRatio(ratio);
-    copySource.fill(Qt::white);
-    auto paint = [&] {
-        if (ratio == 1)
-            panel.Repaint();
-        else
-            panel.render(&scaled);
-    };
-    const std::u16string file = TexturePath().toStdU16String();
-    // The parts keep what the raster prepares from one round to the next, as the panel does.
-    RasterContext context;
-    const QImage texels = texture.convertToFormat(QImage::Format_RGB32);
-
-    for (const bool warped : {false, true}) {
-        panel.ResetWarp();
-        panel.Repaint();
-        if (warped) {
-            const std::array<QPoint, 4> from = CornersOf(panel), to = StrongWarp(size);
-            for (int i = 0; i < 4; ++i)
-                Drag(panel, from[i], to[i]);
-        }
-        const std::array<QPoint, 4> corners = CornersOf(panel);
-        const TRect r = TMyPanel::InitialLayout(size.width(), size.height());
-        const Scene scene{size, ratio, QRectF(r.Left, r.Top, r.Width(), r.Height()),
-                          {corners[0], corners[1], corners[2], corners[3]}, texels};
-        const std::unique_ptr<Peer> peers[] = {MakeAggPeer(scene), MakeCairoPeer(scene), MakeQtPeer(scene)};
-        // The floor of the frame: every pixel written once, and the shape's area of them copied
-        // from the texture, a share on every row, from the texture's rows in turn repeated
-        // side by side (made once), as a fill that tiles it reads them. Its rows are a cache
-        // line longer than the frame's, as the raster's are, so that no copy crawls for the
-        // distance between its ends (pixels::CopyNear).
-        const qsizetype shareBytes = qsizetype(Area(WarpedEllipse(scene, 0.25))) * 4 / device.height();
-        QImage tiled(device.width() + 16, texels.height(), QImage::Format_RGB32);
-        for (int y = 0; y < tiled.height(); ++y)
-            for (int x = 0; x < tiled.width(); ++x)
-                tiled.setPixel(x, y, texels.pixel(x % texels.width(), y));
-        auto floorOfFrame = [&] {
-            shapeFrame.fill(Qt::white);
-            uchar* const to = shapeFrame.bits();
-            const uchar* const from = tiled.constBits();
-            for (int y = 0; y < device.height(); ++y)
-                std::memcpy(to + y * shapeFrame.bytesPerLine(), from + (y % tiled.height()) * tiled.bytesPerLine(),
-                            size_t(shareBytes));
-        };
-
-        std::array<TGPPointF, 4> pts;
-        for (int i = 0; i < 4; ++i)
-            pts[i] = {float(corners[i].x()), float(corners[i].y())};
-        TGPGraphicsPath source;
-        source.AddEllipse(r.Left, r.Top, r.Width(), r.Height());
-        const TGPImage image(file);
-        const TGPTextureBrush brush(&image);
-        const auto warpedPath = source.Clone();
-        TGPRectF bounds;
-        warpedPath->GetBounds(&bounds);
-        warpedPath->Warp(pts.data(), 4, bounds);
-
-        std::vector<std::pair<std::string, std::function<void()>>> runs = {
-            {"paint", [&] { if (!warped) panel.ResetWarp(); paint(); }},
-            {"decode", [&] { const TGPImage again(file); }},
-            {"geometry", [&] {
-                 const auto path = source.Clone();
-                 TGPRectF b;
-                 path->GetBounds(&b);
-                 path->Warp(pts.data(), 4, b);
-             }},
-            {"fill", [&] {
-                 DeviceContext dc(frame, context);
-                 TGPGraphics g(&dc);
-                 g.FillPath(&brush, warpedPath.get());
-             }},
-            {"strokes", [&] {
-                 DeviceContext dc(frame, context);
-                 TGPGraphics g(&dc);
-                 TGPPen pen(0xFF000000);
-                 for (const auto& [i, j] : outline)
-                     g.DrawLine(&pen, pts[i].X, pts[i].Y, pts[j].X, pts[j].Y);
-                 pen.SetWidth(2);
-                 for (const TGPPointF& c : pts)
-                     g.DrawRectangle(&pen, c.X - 3, c.Y - 3, 6, 6);
-             }},
-            {"floor fill", [&] { floorFrame.fill(Qt::white); }},
-            {"floor copy", [&] { std::memcpy(copy.bits(), copySource.constBits(), size_t(copy.sizeInBytes())); }},
-            {"floor", floorOfFrame},
-        };
-        for (const std::unique_ptr<Peer>& peer : peers)
-            runs.push_back({peer->Name(), [&] { peer->Draw(scene); }});
-        const auto m = Interleave(warped || device.width() < 3000 ? 41 : 21, runs);
-
-        double fastest = 1e300;
-        for (const std::unique_ptr<Peer>& peer : peers)
-            fastest = std::min(fastest, m.at(peer->Name()));
-        const double toFloor = m.at("paint") / m.at("floor"), toPeer = m.at("paint") / fastest;
-        worst.floor = std::max(worst.floor, toFloor);
-        worst.peer = std::max(worst.peer, toPeer);
-
-        // The peers must draw this picture: they may differ from it only at edges, where
-        // each library's rules for which pixels a shape or a line covers decide.
-        const QImage ours = Picture(panel, ratio), edges = EdgeMask(scene, 2);
-        QString differing, strays;
-        for (const std::unique_ptr<Peer>& peer : peers) {
-            const Differences d = Compare(ours, peer->Image(), edges);
-            differing += QString(" %1").arg(d.total, 6);
-            if (d.offEdge)
-                strays += QString("  %1 differs off the edges at %2 pixels: another picture").arg(peer->Name()).arg(d.offEdge);
-        }
-        const QString name = QString("%1x%2%3").arg(size.width()).arg(size.height()).arg(ratio == 1 ? "" : "@" + QString::number(ratio));
-        std::printf("%-12s %5d²  %-5s %7.3f %6.3f %6.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f%s%s\n",
-                    qPrintable(name), side, warped ? "warp" : "first", m.at("paint"), m.at("decode"), m.at("geometry"),
-                    m.at("fill"), m.at("strokes"), m.at("floor fill"), m.at("floor copy"), m.at("floor"), m.at("agg"),
-                    m.at("cairo"), m.at("qt"), toFloor, toPeer, qPrintable(differing), qPrintable(strays));
-    }
+    for (const bool warped : {false, true})
+        MeasureRow(panel, size, ratio, side, warped, worst);
 }
 
 void Soak(bool degenerate, int paints)
@@ -322,10 +334,12 @@ int main(int, char* argv[])
             // paint compares the file's bytes, later its unchanged times vouch for them.
             QThread::sleep(2);
             for (const QSize size : {QSize(859, 567), QSize(1920, 1080), QSize(3840, 2160), QSize(7680, 4320)})
-                Measure(size, 1, side, texture, worst);
+                Measure(size, 1, side, worst);
             for (const QSize size : {QSize(859, 567), QSize(1920, 1080)})
-                Measure(size, 2, side, texture, worst);
+                Measure(size, 2, side, worst);
         }
+        MeasureComponents();
+        std::printf("\n");
         Soak(false, 100000);
         Soak(true, 100000);
         QFile::remove(TexturePath());

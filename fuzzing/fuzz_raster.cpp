@@ -42,7 +42,7 @@ RasterTuning Tuning(std::uint8_t bits, bool streamed, int bandBytes)
     if (bits & 16)
         tuning.layoutBytes = 0;
     if (bits & 32)
-        tuning.narrowLayoutBytes = 0;
+        tuning.narrowTexels = 0;
     if (bits & 64)
         tuning.narrowTexels = 1 << 20;
     return tuning;

@@ -24,17 +24,13 @@ quint32* RowOf(uchar* bits, qsizetype stride, int y)
     });
 }
 
-TexelSource Chosen(const RasterTuning& tuning, const QImage& texture, bool whole, int targetWidth)
+TexelSource Chosen(const RasterTuning& tuning, const QImage& texture, bool whole)
 {
     if (tuning.texels == TexelSource::OwnRows)
         return whole ? TexelSource::OwnRows : TexelSource::Gather;
     if (tuning.texels != TexelSource::Chosen)
         return tuning.texels;
-    if (!whole)
-        return TexelSource::Layout;
-    const bool narrow = texture.width() < tuning.narrowTexels
-        && qsizetype(targetWidth) * texture.height() * 4 <= tuning.narrowLayoutBytes;
-    return narrow ? TexelSource::Layout : TexelSource::OwnRows;
+    return !whole || texture.width() < tuning.narrowTexels ? TexelSource::Layout : TexelSource::OwnRows;
 }
 
 } // namespace
@@ -75,7 +71,7 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
     , source(texels::OwnRows(texture, map.origin.x()))
 {
     const int width = target.image->width();
-    TexelSource chosen = Chosen(context.tuning, texture, whole, width);
+    TexelSource chosen = Chosen(context.tuning, texture, whole);
     if (chosen == TexelSource::Layout) {
         if (const QImage* layout = context.DeviceLayout(texture, map, width)) {
             source.emplace<texels::Layout>(*layout);

@@ -45,8 +45,8 @@ void FillRect(const RasterTarget& target, const QRect& rect, quint32 premultipli
 // copied, a premultiplied ARGB32 one drawn over the pixels. Its texels come from the source
 // RasterTuning forces, or else: at a ratio other than 1 or a fractional offset, the texture
 // laid out on the device; at ratio 1, its own rows, unless it is narrow, when copies as short
-// as its rows cost more than the layout; the texel of each device column looked up in turn
-// where a layout would be too large.
+// as its rows cost more than the layout; and where a layout would be too large, at ratio 1
+// its own rows, elsewhere the texel of each device column looked up in turn.
 class TextureSink final : public SpanSink {
 public:
     // `texture` must outlive the sink; the context keeps what the sink prepares.

@@ -1,12 +1,13 @@
 #include "Tuning.h"
 
-#include <unistd.h>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -26,11 +27,26 @@ bool MadeByAmd()
 #endif
 }
 
-// A cache's size in bytes as the C library reads it from the processor; 0 when unknown.
-qsizetype CacheBytes(int name)
+// The size in bytes of the first processor's data or unified cache of `level`, as the kernel
+// reports it; 0 when it does not.
+qsizetype CacheBytes(int level)
 {
-    const long bytes = sysconf(name);
-    return bytes > 0 ? qsizetype(bytes) : 0;
+    for (int index = 0; index < 8; ++index) {
+        const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/";
+        std::ifstream levelFile(dir + "level"), typeFile(dir + "type"), sizeFile(dir + "size");
+        int l = 0;
+        std::string type, size;
+        if (!(levelFile >> l) || !(typeFile >> type) || !(sizeFile >> size))
+            return 0;
+        if (l != level || type == "Instruction")
+            continue;
+        // "1024K", "32M"
+        char* unit = nullptr;
+        const long long n = std::strtoll(size.c_str(), &unit, 10);
+        const int shift = *unit == 'K' ? 10 : *unit == 'M' ? 20 : 0;
+        return n > 0 ? qsizetype(n) << shift : 0;
+    }
+    return 0;
 }
 
 } // namespace
@@ -38,11 +54,9 @@ qsizetype CacheBytes(int name)
 RasterTuning RasterTuning::ForThisMachine()
 {
     RasterTuning tuning;
-    if (const qsizetype core = CacheBytes(_SC_LEVEL2_CACHE_SIZE); core >= (64 << 10)) {
+    if (const qsizetype core = CacheBytes(2); core >= (64 << 10))
         tuning.bandBytes = int(std::min<qsizetype>(core, 8 << 20));
-        tuning.narrowLayoutBytes = core / 2;
-    }
-    if (const qsizetype last = CacheBytes(_SC_LEVEL3_CACHE_SIZE); last > 0)
+    if (const qsizetype last = CacheBytes(3); last > 0)
         tuning.streamBytes = 2 * last;
     tuning.copyGuard = MadeByAmd();
 #if !defined(__SSE2__)

@@ -20,15 +20,13 @@ struct RasterTuning {
     // smaller bands do not fill and larger ones overflow.
     int bandBytes = 512 << 10;
     // Frames of this many pixel bytes or more are written past the caches: twice the
-    // last-level cache, so that nothing written would be in it when the frame is read.
+    // last-level cache, so that no line written would still be in it when the frame is read.
     qsizetype streamBytes = qsizetype(64) << 20;
     // The largest texture laid out on the device.
     qsizetype layoutBytes = 16 << 20;
-    // At ratio 1 on whole pixels, a texture narrower than this is laid out, where its own
-    // rows would take a copy for every few pixels...
-    int narrowTexels = 256;
-    // ...if the layout takes no more than this: half the per-core cache, beside the band.
-    qsizetype narrowLayoutBytes = 256 << 10;
+    // At ratio 1 on whole pixels, a texture narrower than this is laid out: copies shorter
+    // than a cache line cost more in calls than the layout costs in reads.
+    int narrowTexels = 16;
     // Copies whose destination lies within a cache line past their source modulo 4 KiB go
     // through vector moves: AMD's processors copy those five times slower with the C
     // library's `rep movsb`.
@@ -37,6 +35,7 @@ struct RasterTuning {
     bool vectors = true;
     TexelSource texels = TexelSource::Chosen;
 
-    // The choices for the processor this runs on, from its vendor and cache sizes.
+    // The choices for the processor this runs on, from its vendor and its cache sizes, as
+    // the kernel reports them (the C library's own reading can be far off under a hypervisor).
     static RasterTuning ForThisMachine();
 };

@@ -192,13 +192,14 @@ void tst_Raster::thresholdsMatchReference_data()
     const Threshold thresholds[] = {
         {"defaults", [](RasterTuning&) {}},
         {"no layout fits", [](RasterTuning& t) { t.layoutBytes = 0; }},
-        {"narrow textures not laid out", [](RasterTuning& t) { t.narrowLayoutBytes = 0; }},
-        {"every texture narrow", [](RasterTuning& t) { t.narrowTexels = 1 << 20; t.narrowLayoutBytes = 1 << 30; }},
+        {"no texture narrow", [](RasterTuning& t) { t.narrowTexels = 0; }},
+        {"every texture narrow", [](RasterTuning& t) { t.narrowTexels = 1 << 20; }},
         {"plain C++", [](RasterTuning& t) { t.vectors = false; }},
         {"no copy guard", [](RasterTuning& t) { t.copyGuard = false; }},
     };
-    const std::pair<const char*, QImage> textures[] = {
-        {"64 wide", Checker(64, 3)}, {"300 wide", Checker(300, 4)}, {"translucent 256 wide", Translucent(256, 3)}};
+    const std::pair<const char*, QImage> textures[] = {{"5 wide", Checker(5, 3)}, {"64 wide", Checker(64, 3)},
+                                                       {"300 wide", Checker(300, 4)},
+                                                       {"translucent 256 wide", Translucent(256, 3)}};
     for (const Threshold& threshold : thresholds)
         for (const auto& [name, texture] : textures)
             for (double ratio : {1.0, 1.5})
@@ -236,16 +237,11 @@ void tst_Raster::texelSourceAsChosen_data()
     QTest::addColumn<TexelSource>("source");
     RasterTuning small;
     small.layoutBytes = 1000;
-    RasterTuning narrowOnly = small;
-    narrowOnly.layoutBytes = 1 << 20;
-    narrowOnly.narrowLayoutBytes = 1000;
     const RasterTuning chosen;
     // On a target 100 pixels wide.
-    QTest::newRow("ratio 1, narrow: laid out") << 1.0 << QSize(64, 8) << chosen << TexelSource::Layout;
-    QTest::newRow("ratio 1, wide: own rows") << 1.0 << QSize(300, 8) << chosen << TexelSource::OwnRows;
-    QTest::newRow("ratio 1, narrow, its layout past the narrow limit: own rows")
-        << 1.0 << QSize(64, 8) << narrowOnly << TexelSource::OwnRows;
-    QTest::newRow("ratio 1, no layout fits: own rows") << 1.0 << QSize(64, 8) << small << TexelSource::OwnRows;
+    QTest::newRow("ratio 1, narrow: laid out") << 1.0 << QSize(8, 8) << chosen << TexelSource::Layout;
+    QTest::newRow("ratio 1, wide: own rows") << 1.0 << QSize(64, 8) << chosen << TexelSource::OwnRows;
+    QTest::newRow("ratio 1, narrow, no layout fits: own rows") << 1.0 << QSize(8, 8) << small << TexelSource::OwnRows;
     QTest::newRow("ratio 1.5: laid out") << 1.5 << QSize(300, 8) << chosen << TexelSource::Layout;
     QTest::newRow("ratio 1.5, no layout fits: gathered") << 1.5 << QSize(300, 8) << small << TexelSource::Gather;
     QTest::newRow("ratio 1.5, own rows forced: gathered")
