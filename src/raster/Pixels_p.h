@@ -9,6 +9,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <cwchar>
 
 namespace pixels {
 
@@ -33,11 +34,49 @@ struct Stores {
 // Makes the streamed runs so far visible to whatever reads the pixels next.
 void Streamed();
 
+// The paths of Pixels.cpp: past the caches from a 16-byte boundary on (SSE2), and a copy in
+// vector moves or plain C++.
+void StreamFill(quint32* dest, int count, quint32 value);
+void StreamCopy(quint32* dest, const quint32* source, int count);
+void GuardedCopy(quint32* dest, const quint32* source, int count, bool vectors);
+
 // A few pixels: a loop costs less than a call.
 inline void FillShort(quint32* dest, int count, quint32 value)
 {
     for (int i = 0; i < count; ++i)
         dest[i] = value;
+}
+
+// Whether the destination lies within a cache line past the source modulo 4 KiB, where
+// `rep movsb` crawls.
+inline bool Near(const quint32* dest, const quint32* source)
+{
+    const quintptr apart = (quintptr(dest) - quintptr(source)) % 4096;
+    return apart != 0 && apart < 64;
+}
+
+// Streaming needs SSE2 and runs long enough to reach a 16-byte boundary with room to spare;
+// wmemset is the C library's 32-bit fill, vectorised for the processor it runs on (wchar_t
+// is 32 bits here), which below a few pixels costs more than the stores.
+inline void Stores::Fill(quint32* dest, int count, quint32 value) const
+{
+    static_assert(sizeof(wchar_t) == sizeof(quint32));
+    if (count <= 8)
+        FillShort(dest, count, value);
+    else if (stream && vectors && count >= 16)
+        StreamFill(dest, count, value);
+    else
+        std::wmemset(reinterpret_cast<wchar_t*>(dest), wchar_t(value), size_t(count));
+}
+
+inline void Stores::Copy(quint32* dest, const quint32* source, int count) const
+{
+    if (stream && vectors && count >= 16)
+        StreamCopy(dest, source, count);
+    else if (copyGuard && Near(dest, source))
+        GuardedCopy(dest, source, count, vectors);
+    else
+        std::memcpy(dest, source, size_t(count) * sizeof(quint32));
 }
 
 // Premultiplied "over": each channel of the destination times (255 - alpha) / 255, rounded

@@ -25,8 +25,8 @@ struct RasterTuning {
     // The largest texture laid out on the device.
     qsizetype layoutBytes = 16 << 20;
     // At ratio 1 on whole pixels, a texture narrower than this is laid out: copies shorter
-    // than a cache line cost more in calls than the layout costs in reads.
-    int narrowTexels = 16;
+    // than two cache lines cost more in calls than the layout costs in reads.
+    int narrowTexels = 32;
     // Copies whose destination lies within a cache line past their source modulo 4 KiB go
     // through vector moves: AMD's processors copy those five times slower with the C
     // library's `rep movsb`.
