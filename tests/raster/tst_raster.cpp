@@ -137,6 +137,8 @@ void tst_Raster::matchesReference_data()
         {"upright edges, nonzero", upright, FillRule::NonZero, several, true, translucent, 0},
         {"tiny", tiny, FillRule::EvenOdd, one, true, opaque, 0},
         {"huge", huge, FillRule::EvenOdd, several, false, wide, sevenRows},
+        // Device columns left of the map's origin, where a texel column counts down from it.
+        {"huge, left of the origin", huge, FillRule::NonZero, one, true, opaque, 0},
         {"overhanging every side", overhanging, FillRule::NonZero, inset, true, translucent, 0},
         {"two figures", twoFigures, FillRule::NonZero, one, false, wide, 0},
         {"ellipse", Ellipse(40, 30, 33, 21, 0.3), FillRule::EvenOdd, several, true, opaque, sevenRows},
