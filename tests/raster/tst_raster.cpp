@@ -65,6 +65,8 @@ private slots:
     void walksDriveAnySink();
     void copiesAtAnyDistance_data();
     void copiesAtAnyDistance();
+    void fillsAtAnyAlignment_data();
+    void fillsAtAnyAlignment();
 };
 
 namespace {
@@ -81,10 +83,11 @@ const Forced sources[] = {
     {"gather", TexelSource::Gather},
 };
 
-// The tuning of a row: the texel source, cached or streaming stores, and bands of `bandBytes`.
+// The tuning of a row: this machine's, with the texel source, cached or streaming stores, and
+// bands of `bandBytes`.
 RasterTuning Tuned(TexelSource texels, bool streaming, int bandBytes = RasterTuning().bandBytes)
 {
-    RasterTuning tuning;
+    RasterTuning tuning = RasterTuning::ForThisMachine();
     tuning.texels = texels;
     tuning.streamBytes = streaming ? 0 : std::numeric_limits<qsizetype>::max();
     tuning.bandBytes = bandBytes;
@@ -387,7 +390,7 @@ void tst_Raster::copiesAtAnyDistance_data()
     QTest::addColumn<bool>("vectors");
     QTest::addColumn<bool>("copyGuard");
     for (int apart : {0, 4, 12, 28, 60, 64, 2048})
-        for (int count : {1, 7, 1001})
+        for (int count : {1, 7, 33, 1001})
             for (bool streamed : {false, true})
                 for (bool vectors : {true, false})
                     for (bool copyGuard : {true, false})
@@ -414,6 +417,38 @@ void tst_Raster::copiesAtAnyDistance()
     pixels::Streamed();
     QVERIFY(std::equal(source, source + count, dest));
     QCOMPARE(dest[count], 0u);  // nothing past the run
+}
+
+void tst_Raster::fillsAtAnyAlignment_data()
+{
+    QTest::addColumn<int>("offset");  // pixels past a 64-byte boundary
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("streamed");
+    QTest::addColumn<bool>("vectors");
+    for (int offset : {0, 1, 5, 15})
+        for (int count : {1, 9, 33, 1001})
+            for (bool streamed : {false, true})
+                for (bool vectors : {true, false})
+                    QTest::addRow("%d past / %d pixels / %s / %s", offset, count, streamed ? "streamed" : "cached",
+                                  vectors ? "vectors" : "plain C++")
+                        << offset << count << streamed << vectors;
+}
+
+// Whatever its place and its stores, a fill writes its run and nothing beside it.
+void tst_Raster::fillsAtAnyAlignment()
+{
+    QFETCH(int, offset);
+    QFETCH(int, count);
+    QFETCH(bool, streamed);
+    QFETCH(bool, vectors);
+    std::vector<quint32> buffer(2048 + 32);
+    quint32* const line = reinterpret_cast<quint32*>((quintptr(buffer.data()) + 63) & ~quintptr(63));
+    quint32* const dest = line + 1 + offset;
+    pixels::Stores{streamed, vectors, true}.Fill(dest, count, 0xFF123456);
+    pixels::Streamed();
+    QVERIFY(std::all_of(dest, dest + count, [](quint32 p) { return p == 0xFF123456; }));
+    QCOMPARE(dest[-1], 0u);
+    QCOMPARE(dest[count], 0u);
 }
 
 QTEST_APPLESS_MAIN(tst_Raster)
