@@ -127,15 +127,15 @@ void Stores(const RasterTuning& machine)
 void Sources(const RasterTuning& machine)
 {
     std::printf("\neach texel source by texture width (64 rows), on frames of 859x567 and 1920x1080 device pixels at\n"
-                "ratio 1 and 1.5; ms a frame\n");
-    std::printf("%-12s %6s %9s %8s %8s %9s\n", "frame", "width", "own rows", "layout", "gather", "chosen");
-    const char* names[] = {"chosen", "own rows", "layout", "gather"};
+                "ratios 1, 1.5 and 2 (repeat: one repeat laid out on the device); ms a frame\n");
+    std::printf("%-12s %6s %9s %8s %8s %8s %9s\n", "frame", "width", "own rows", "repeat", "layout", "gather", "chosen");
+    const char* names[] = {"chosen", "own rows", "repeat", "layout", "gather"};
     for (const QSize device : {QSize(859, 567), QSize(1920, 1080)})
-        for (double ratio : {1.0, 1.5})
+        for (double ratio : {1.0, 1.5, 2.0})
             for (int width : {4, 8, 16, 56, 256, 1024}) {
             const Picture picture((QSizeF(device) / ratio).toSize(), ratio, Texture(width, 64));
             std::vector<RasterTuning> tunings;
-            for (TexelSource source : {TexelSource::OwnRows, TexelSource::Layout, TexelSource::Gather}) {
+            for (TexelSource source : {TexelSource::OwnRows, TexelSource::Period, TexelSource::Layout, TexelSource::Gather}) {
                 RasterTuning forced = machine;
                 forced.texels = source;
                 tunings.push_back(forced);
@@ -147,8 +147,9 @@ void Sources(const RasterTuning& machine)
             const TexelSource chosen = TextureSink(target, picture.texture, context).Source();
             // Own rows serve only at ratio 1; elsewhere a fill forced to them gathers.
             const QString frame = QString("%1x%2@%3").arg(device.width()).arg(device.height()).arg(ratio);
-            std::printf("%-12s %6d %9s %8.3f %8.3f %9s\n", qPrintable(frame), width,
-                        ratio == 1 ? qPrintable(QString::number(ms[0], 'f', 3)) : "-", ms[1], ms[2], names[int(chosen)]);
+            std::printf("%-12s %6d %9s %8.3f %8.3f %8.3f %9s\n", qPrintable(frame), width,
+                        ratio == 1 ? qPrintable(QString::number(ms[0], 'f', 3)) : "-", ms[1], ms[2], ms[3],
+                        names[int(chosen)]);
         }
 }
 

@@ -36,9 +36,9 @@ RasterTuning Tuning(std::uint8_t bits, bool streamed, int bandBytes)
     RasterTuning tuning;
     tuning.bandBytes = bandBytes;
     tuning.streamBytes = streamed ? 0 : std::numeric_limits<qsizetype>::max();
-    tuning.texels = TexelSource(bits & 3);
-    tuning.vectors = !(bits & 4);
-    tuning.copyGuard = !(bits & 8);
+    tuning.texels = TexelSource((bits & 7) % 5);
+    tuning.vectors = !(bits & 8);
+    tuning.copyGuard = !(bits & 128);
     if (bits & 16)
         tuning.layoutBytes = 0;
     if (bits & 32)

@@ -40,6 +40,37 @@ const QImage* RasterContext::DeviceLayout(const QImage& texture, const DeviceMap
     return &layout;
 }
 
+const QImage* RasterContext::DevicePeriod(const QImage& texture, const DeviceMap& map, int width)
+{
+    const double repeat = texture.width() * map.ratio;
+    const int whole = int(std::lround(repeat));
+    if (whole != repeat || whole <= 0 || whole > width / 2)
+        return nullptr;
+    // At least 32 columns, so that no run is shorter.
+    const int columns = whole * ((32 + whole - 1) / whole);
+    if (qsizetype(columns) * texture.height() * 4 > tuning.layoutBytes)
+        return nullptr;
+    const LayoutKey key{texture.cacheKey(), map, width};
+    if (!(key == periodKey)) {
+        // Kept null for this key when the texels do not repeat exactly, as the rounding of
+        // each column's centre may not.
+        periodKey = key;
+        period = QImage();
+        const int* texels = TexelColumns(map, texture.width(), 0, width);
+        for (int x = whole; x < width; ++x)
+            if (texels[x] != texels[x % whole])
+                return nullptr;
+        period = QImage(columns, texture.height(), texture.format());
+        for (int y = 0; y < period.height(); ++y) {
+            const auto* source = reinterpret_cast<const quint32*>(texture.constScanLine(y));
+            auto* dest = reinterpret_cast<quint32*>(period.scanLine(y));
+            for (int x = 0; x < columns; ++x)
+                dest[x] = source[texels[x % whole]];
+        }
+    }
+    return period.isNull() ? nullptr : &period;
+}
+
 const int* RasterContext::TexelColumns(const DeviceMap& map, int textureWidth, int left, int width)
 {
     const ColumnsKey key{map, textureWidth, left, width};

@@ -22,6 +22,12 @@ public:
     // repeat or a fetch per pixel. Null when it would take more than tuning.layoutBytes.
     const QImage* DeviceLayout(const QImage& texture, const DeviceMap& map, int width);
 
+    // One repeat of the texture laid out on the device, or as many as make 32 columns, when
+    // `map` puts a whole number of device pixels in each and they repeat exactly: device
+    // column x, for 0 <= x < width, shows the texel in column x modulo the layout's width.
+    // Null when they do not, or a repeat is wider than half of `width`.
+    const QImage* DevicePeriod(const QImage& texture, const DeviceMap& map, int width);
+
     // For each device column from `left` on, `width` of them, the texture column under its
     // centre, for a texture `textureWidth` texels wide tiled from logical 0 under `map`.
     const int* TexelColumns(const DeviceMap& map, int textureWidth, int left, int width);
@@ -37,6 +43,9 @@ private:
         int width = 0;
         bool operator==(const LayoutKey&) const = default;
     } layoutKey;
+
+    QImage period;
+    LayoutKey periodKey;
 
     std::vector<int> columns;
     struct ColumnsKey {

@@ -30,7 +30,7 @@ TexelSource Chosen(const RasterTuning& tuning, const QImage& texture, bool whole
         return whole ? TexelSource::OwnRows : TexelSource::Gather;
     if (tuning.texels != TexelSource::Chosen)
         return tuning.texels;
-    return !whole || texture.width() < tuning.narrowTexels ? TexelSource::Layout : TexelSource::OwnRows;
+    return whole && texture.width() >= tuning.narrowTexels ? TexelSource::OwnRows : TexelSource::Period;
 }
 
 } // namespace
@@ -71,7 +71,14 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
     , source(texels::OwnRows(texture, map.origin.x()))
 {
     const int width = target.image->width();
-    TexelSource chosen = Chosen(context.tuning, texture, whole);
+    chosen = Chosen(context.tuning, texture, whole);
+    if (chosen == TexelSource::Period) {
+        if (const QImage* period = context.DevicePeriod(texture, map, width)) {
+            source.emplace<texels::OwnRows>(*period, 0);
+            return;
+        }
+        chosen = TexelSource::Layout;
+    }
     if (chosen == TexelSource::Layout) {
         if (const QImage* layout = context.DeviceLayout(texture, map, width)) {
             source.emplace<texels::Layout>(*layout);

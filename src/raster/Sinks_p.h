@@ -43,17 +43,20 @@ void FillRect(const RasterTarget& target, const QRect& rect, quint32 premultipli
 // A texture repeated from logical (0, 0) in both directions, one texel covering ratio x ratio
 // device pixels: device pixel (x, y) shows the texel under its centre. An RGB32 texture is
 // copied, a premultiplied ARGB32 one drawn over the pixels. Its texels come from the source
-// RasterTuning forces, or else: at a ratio other than 1 or a fractional offset, the texture
-// laid out on the device; at ratio 1, its own rows, unless it is narrow, when copies as short
-// as its rows cost more than the layout; and where a layout would be too large, at ratio 1
-// its own rows, elsewhere the texel of each device column looked up in turn.
+// RasterTuning forces, or else: at ratio 1 on whole pixels, its own rows, unless it is
+// narrow, when copies as short as its rows cost more than a layout on the device; otherwise
+// one repeat laid out on the device, widened to a run of at least 32 pixels, where a repeat
+// is a whole number of device pixels: far less to keep in the core's cache beside the band
+// than the layout across the whole target, which serves elsewhere; and where that would be
+// too large, at ratio 1 its own rows, elsewhere the texel of each device column looked up in
+// turn.
 class TextureSink final : public SpanSink {
 public:
     // `texture` must outlive the sink; the context keeps what the sink prepares.
     TextureSink(const RasterTarget& target, const QImage& texture, RasterContext& context);
     void Row(int y, std::span<const Span> spans) override;
     bool Opaque() const { return opaque; }
-    TexelSource Source() const { return TexelSource(source.index() + 1); }
+    TexelSource Source() const { return chosen; }
 
 private:
     template <class From>
@@ -81,7 +84,8 @@ private:
     bool whole;  // ratio 1 on a whole-pixel offset: a texel a device pixel, in step with it
     bool opaque;
     pixels::Stores stores;
-    // In the order of TexelSource, after Chosen.
+    TexelSource chosen = TexelSource::Chosen;
+    // A repeat laid out on the device is a texture with rows of its own.
     std::variant<texels::OwnRows, texels::Layout, texels::Gather> source;
     // The last row handed and its texel row: rows mostly come one after another.
     int lastRow = 0, lastTexelRow = -1;

@@ -9,9 +9,11 @@
 
 // Where a texture fill takes the texels of a span from (Texels_p.h).
 enum class TexelSource {
-    Chosen,   // each fill chooses by the rules of RasterTuning
+    Chosen,   // each fill chooses by the rules of TextureSink (Sinks_p.h)
     OwnRows,  // the texture's own rows, a run for each repeat; only at ratio 1 on whole pixels
-    Layout,   // the texture's rows laid out on the device once, a run for each span
+    Period,   // one repeat of the texture laid out on the device, a run for each repeat; only
+              // where a repeat is a whole number of device pixels, elsewhere the layout
+    Layout,   // the texture's rows laid out on the device across the target, a run a span
     Gather,   // each device pixel's texel looked up in turn
 };
 
@@ -24,8 +26,9 @@ struct RasterTuning {
     qsizetype streamBytes = qsizetype(64) << 20;
     // The largest texture laid out on the device.
     qsizetype layoutBytes = 16 << 20;
-    // At ratio 1 on whole pixels, a texture narrower than this is laid out: copies shorter
-    // than two cache lines cost more in calls than the layout costs in reads.
+    // At ratio 1 on whole pixels, a texture narrower than this is laid out on the device, a
+    // repeat widened to at least as many pixels: copies shorter than two cache lines cost
+    // more in calls than the layout costs in reads.
     int narrowTexels = 32;
     // Copies whose destination lies within a cache line past their source modulo 4 KiB go
     // through vector moves: AMD's processors copy those five times slower with the C

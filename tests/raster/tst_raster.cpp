@@ -79,6 +79,7 @@ struct Forced {
 const Forced sources[] = {
     {"chosen", TexelSource::Chosen},
     {"own rows", TexelSource::OwnRows},
+    {"one repeat laid out", TexelSource::Period},
     {"layout", TexelSource::Layout},
     {"gather", TexelSource::Gather},
 };
@@ -244,16 +245,19 @@ void tst_Raster::texelSourceAsChosen_data()
     small.layoutBytes = 1000;
     const RasterTuning chosen;
     // On a target 100 pixels wide.
-    QTest::newRow("ratio 1, narrow: laid out") << 1.0 << QSize(8, 8) << chosen << TexelSource::Layout;
+    QTest::newRow("ratio 1, narrow: one repeat laid out") << 1.0 << QSize(8, 8) << chosen << TexelSource::Period;
     QTest::newRow("ratio 1, wide: own rows") << 1.0 << QSize(64, 8) << chosen << TexelSource::OwnRows;
     QTest::newRow("ratio 1, narrow, no layout fits: own rows") << 1.0 << QSize(8, 8) << small << TexelSource::OwnRows;
-    QTest::newRow("ratio 1.5: laid out") << 1.5 << QSize(300, 8) << chosen << TexelSource::Layout;
+    QTest::newRow("ratio 2, narrow: one repeat laid out") << 2.0 << QSize(8, 8) << chosen << TexelSource::Period;
+    QTest::newRow("ratio 1.1: no repeat of whole pixels, laid out") << 1.1 << QSize(8, 8) << chosen << TexelSource::Layout;
+    QTest::newRow("ratio 1.5, a repeat past half the target: laid out") << 1.5 << QSize(300, 8) << chosen
+                                                                        << TexelSource::Layout;
     QTest::newRow("ratio 1.5, no layout fits: gathered") << 1.5 << QSize(300, 8) << small << TexelSource::Gather;
     QTest::newRow("ratio 1.5, own rows forced: gathered")
         << 1.5 << QSize(64, 8) << Tuned(TexelSource::OwnRows, false) << TexelSource::Gather;
     for (const Forced& forced : sources)
         if (forced.texels != TexelSource::Chosen)
-            QTest::addRow("ratio 1, %s forced", forced.name) << 1.0 << QSize(64, 8) << Tuned(forced.texels, false) << forced.texels;
+            QTest::addRow("ratio 1, %s forced", forced.name) << 1.0 << QSize(8, 8) << Tuned(forced.texels, false) << forced.texels;
 }
 
 // Which source a texture fill takes its texels from, by the rules TextureSink states.
