@@ -250,6 +250,9 @@ void tst_Raster::texelSourceAsChosen_data()
     QTest::newRow("ratio 1, narrow, no layout fits: own rows") << 1.0 << QSize(8, 8) << small << TexelSource::OwnRows;
     QTest::newRow("ratio 2, narrow: one repeat laid out") << 2.0 << QSize(8, 8) << chosen << TexelSource::Period;
     QTest::newRow("ratio 1.1: no repeat of whole pixels, laid out") << 1.1 << QSize(8, 8) << chosen << TexelSource::Layout;
+    // 10 x 1.1 is 11 exactly, but column 16's centre falls a rounding short of texel 5.
+    QTest::newRow("ratio 1.1, a repeat of whole pixels that columns round apart: laid out")
+        << 1.1 << QSize(10, 8) << chosen << TexelSource::Layout;
     QTest::newRow("ratio 1.5, a repeat past half the target: laid out") << 1.5 << QSize(300, 8) << chosen
                                                                         << TexelSource::Layout;
     QTest::newRow("ratio 1.5, no layout fits: gathered") << 1.5 << QSize(300, 8) << small << TexelSource::Gather;
