@@ -308,6 +308,7 @@ void tst_Raster::linesAndFramesMatchReference()
         {10, 25, 1e30, 27, 1, 0xFF000000},   // to far away
         {-1e6, 50, 1e6, -50, 3, 0x80000080}, // translucent, thick, beyond both sides
         {30, 30, 30, 30, 2, 0xFF000000},     // a point: nothing
+        {5, 45, 65, 45, 2, 0x00000000},      // transparent: nothing
     };
     // Written past the caches through several rectangles, as a large frame would be.
     const RasterTuning tuning = Tuned(TexelSource::Chosen, clip.rectCount() > 1, 64 * 4 * 5);
