@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <limits>
 #include <string>
 
 namespace {
@@ -59,12 +58,6 @@ RasterTuning RasterTuning::ForThisMachine()
         tuning.bandBytes = int(std::min<qsizetype>(core, 8 << 20));
     if (const qsizetype last = CacheBytes(3); last > 0)
         tuning.streamBytes = 2 * last;
-#if defined(__x86_64__) || defined(__i386__)
-    // Where the C library's own fills and copies use AVX-512 they write as fast as the memory
-    // takes it, and SSE2's streaming stores only lose.
-    if (__builtin_cpu_supports("avx512f"))
-        tuning.streamBytes = std::numeric_limits<qsizetype>::max();
-#endif
     tuning.copyGuard = MadeByAmd();
 #if !defined(__SSE2__)
     tuning.vectors = false;

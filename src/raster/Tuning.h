@@ -22,8 +22,8 @@ struct RasterTuning {
     // smaller bands do not fill and larger ones overflow.
     int bandBytes = 512 << 10;
     // Frames of this many pixel bytes or more are written past the caches: twice the
-    // last-level cache, so that no line written would still be in it when the frame is read;
-    // never on processors with AVX-512, where cached stores keep up with the memory.
+    // last-level cache, so that no line written would still be in it when the frame is read,
+    // and a cached store would read each line from memory before writing it.
     qsizetype streamBytes = qsizetype(64) << 20;
     // The largest texture laid out on the device.
     qsizetype layoutBytes = 16 << 20;
