@@ -8,7 +8,6 @@
 #include "raster/Queue.h"
 
 #include <QImage>
-#include <QString>
 
 #include <cstdio>
 #include <limits>
@@ -111,11 +110,8 @@ void Copies(const RasterTuning& machine)
 
 void Stores(const RasterTuning& machine)
 {
-    const QString from = machine.streamBytes == std::numeric_limits<qsizetype>::max()
-                             ? QString("never")
-                             : QString("from %1 MiB").arg(machine.streamBytes >> 20);
-    std::printf("\nthe first paint cached and streamed, by frame size; ms a frame (this machine streams: %s)\n",
-                qPrintable(from));
+    std::printf("\nthe first paint cached and streamed, by frame size; ms a frame (this machine streams from %lld MiB)\n",
+                static_cast<long long>(machine.streamBytes >> 20));
     std::printf("%-12s %8s %9s %17s %8s\n", "frame", "cached", "streamed", "streamed/cached", "chosen");
     for (const QSize size : {QSize(859, 567), QSize(1920, 1080), QSize(3840, 2160), QSize(7680, 4320)}) {
         RasterTuning cached = machine, streamed = machine;
