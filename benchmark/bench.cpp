@@ -232,9 +232,10 @@ void MeasureRow(TMyPanel& panel, QSize size, double ratio, int side, bool warped
     QImage frame(scene.Device(), QImage::Format_RGB32), scaled(scene.Device(), QImage::Format_RGB32);
     frame.setDevicePixelRatio(ratio);
     scaled.setDevicePixelRatio(ratio);
+    // A full paint, as an expose asks for: a move's repaint paints only what it changes.
     const auto paint = [&] {
         if (ratio == 1)
-            panel.Repaint();
+            panel.repaint();
         else
             panel.render(&scaled);
     };

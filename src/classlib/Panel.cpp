@@ -1,5 +1,6 @@
 #include "Panel.h"
 
+#include <QBackingStore>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 
@@ -101,7 +102,14 @@ void TPanel::Invalidate()
 
 void TPanel::Repaint()
 {
-    repaint();
+    if (!isVisible() || !updatesEnabled())
+        return;
+    // The drawing is queued before any pixel is drawn, so where it differs from what the
+    // panel shows is known in time to paint, and send to the screen, only that.
+    recorded = Record();
+    repaint(recorded->Cover(Damage(*recorded)));
+    if (recorded)
+        Show(std::move(recorded));
 }
 
 void TPanel::Paint()
@@ -126,12 +134,55 @@ void TPanel::MouseUp(TMouseButton, TShiftState, int, int) {}
 
 void TPanel::paintEvent(QPaintEvent*)
 {
-    DeviceContext dc(*this);
+    std::unique_ptr<DeviceContext> dc = std::exchange(recorded, nullptr);
+    if (!dc)
+        dc = Record();
+    if (!dc->MakeOn(*this)) {
+        // Not where the drawing was queued for: a paint into another device, a grab.
+        dc = std::make_unique<DeviceContext>(*this);
+        Draw(*dc);
+        dc->Make();
+    }
+    QBackingStore* store = window()->backingStore();
+    if (store && dc->MadeOn() == store->paintDevice())
+        Show(std::move(dc));
+    qCDebug(lcPaint, "painted");
+}
+
+std::unique_ptr<DeviceContext> TPanel::Record()
+{
+    // The ratio a paint of the panel has: its backing store's, which a platform that scales
+    // by itself may keep apart from the screen's.
+    QBackingStore* store = window()->backingStore();
+    const double ratio = store ? store->paintDevice()->devicePixelRatioF() : devicePixelRatioF();
+    auto dc = std::make_unique<DeviceContext>(size(), ratio, QPointF(mapTo(window(), QPoint())) * ratio);
+    Draw(*dc);
+    return dc;
+}
+
+void TPanel::Draw(DeviceContext& dc)
+{
     canvas.handle = &dc;
     canvas.palette = &palette();
     Paint();
     canvas.handle = nullptr;
-    qCDebug(lcPaint, "painted");
+}
+
+QRegion TPanel::Damage(const DeviceContext& next) const
+{
+    const QRegion damage = shown ? stale.united(next.Damage(*shown)) : QRegion(next.Area());
+    return damage.intersected(next.Area());
+}
+
+void TPanel::Show(std::unique_ptr<DeviceContext> next)
+{
+    const bool changed = !shown || !next->Damage(*shown).isEmpty();
+    stale = Damage(*next).subtracted(next->Made());
+    shown = std::move(next);
+    // What a paint the window system asked for left showing an older picture, as where a
+    // changed texture file lies outside it, is painted next; once, unless it changes again.
+    if (changed && !stale.isEmpty())
+        update(shown->Cover(stale));
 }
 
 void TPanel::Press(QMouseEvent* event, bool secondClick)

@@ -7,8 +7,10 @@
 // palette's light and dark colours (clBtnHighlight, clBtnShadow) around a fill in the
 // panel's colour. Qt composes every widget paint off-screen in its backing store before it
 // reaches the screen, which is what double buffering asks; the property is kept as the
-// design states it. Left out: captions, bevel styles and widths, borders, alignment,
-// docking and the optional event properties.
+// design states it. The backing store also keeps the panel's last picture, so Repaint
+// draws, and sends to the screen, only the pixels where the new picture may differ from it.
+// Left out: captions, bevel styles and widths, borders, alignment, docking and the
+// optional event properties.
 #pragma once
 
 #include "Canvas.h"
@@ -17,6 +19,8 @@
 #include "Types.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class TPanel : public QWidget {
 public:
@@ -44,7 +48,8 @@ public:
     // What assistive tools say of the control: its name and what it is for.
     void SetAccessibleText(const String& name, const String& description);
 
-    // A repaint when the window system next paints; Repaint paints before it returns.
+    // A repaint when the window system next paints; Repaint paints before it returns, of the
+    // whole picture the pixels where it may differ from what the panel shows.
     void Invalidate();
     void Repaint();
 
@@ -64,11 +69,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A paint's drawing, queued for the panel's place in its window's backing store.
+    std::unique_ptr<DeviceContext> Record();
+    void Draw(DeviceContext& dc);
+    // The device pixels of the backing store that must be made for the panel to show `next`.
+    QRegion Damage(const DeviceContext& next) const;
+    // `next` has been made on the backing store, on its Made() pixels, or on none.
+    void Show(std::unique_ptr<DeviceContext> next);
     void Press(QMouseEvent* event, bool secondClick);
     void RecordAnchorMargins();
     void FollowParent();
 
     TCanvas canvas;
+    // What the backing store shows of the panel: the last drawing made there, and the device
+    // pixels that may not show it yet.
+    std::unique_ptr<DeviceContext> shown;
+    QRegion stale;
+    // Repaint's drawing, until the paint it asks for makes it.
+    std::unique_ptr<DeviceContext> recorded;
     TAnchors anchors{akLeft, akTop};
     int rightMargin = 0;
     int bottomMargin = 0;

@@ -25,6 +25,8 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
 struct Frame {
     std::array<QRect, 4> parts;
     int count = 0;
+
+    bool operator==(const Frame&) const = default;
 };
 Frame FrameOf(double x, double y, double width, double height, int thickness, const DeviceMap& map, const QRect& area);
 

@@ -4,6 +4,9 @@
 // fill queued right after a rectangle fill takes that rectangle as its face: the two are
 // made in one pass, which writes each pixel once. The bands' size and whether the frame is
 // written past the caches are the context's tuning.
+// Every call is kept with the device pixels it may write, so that two queues for one area
+// tell where their pictures may differ: a target that shows one needs only those pixels
+// made to show the other.
 #pragma once
 
 #include "Context.h"
@@ -12,19 +15,23 @@
 
 #include <QRegion>
 
-#include <functional>
-#include <optional>
+#include <vector>
 
 class RasterQueue {
 public:
-    // `clip` in device pixels, within the image; the image and the context must outlive the
-    // queue.
+    // Drawing for the device pixels of `area` under `map`, queued until made; the context
+    // must outlive the queue. What is drawn within any part of the area is the same
+    // whichever part is made.
+    RasterQueue(const DeviceMap& map, const QRect& area, RasterContext& context);
+    // Drawing on `image` through `clip` (device pixels, within the image), made when the
+    // queue is destroyed; the image must outlive the queue.
     RasterQueue(QImage& image, const DeviceMap& map, const QRegion& clip, RasterContext& context);
     ~RasterQueue();
     RasterQueue(const RasterQueue&) = delete;
     RasterQueue& operator=(const RasterQueue&) = delete;
 
     const DeviceMap& Map() const { return map; }
+    const QRect& Area() const { return area; }
 
     // The device pixels between the logical rectangle's edges, each on its nearest device
     // pixel boundary (EdgeAt), in an opaque colour: rectangles that meet in logical pixels
@@ -37,23 +44,25 @@ public:
     void StrokeLine(double x1, double y1, double x2, double y2, int thickness, quint32 premultiplied);
     void StrokeFrame(double x, double y, double width, double height, int thickness, quint32 premultiplied);
 
-    // Makes what is queued.
-    void Make();
+    // Makes what is queued on `image` (32-bit, laid out as the map says), on the device
+    // pixels of `clip` within the area. The queue keeps its calls, and may be made again.
+    void Make(QImage& image, const QRegion& clip);
+
+    // The device pixels of the area where this queue's picture may differ from `last`'s:
+    // the whole area unless both have one map and area, and otherwise every pixel that a
+    // call after those both begin with may write, in either queue. Empty when the calls
+    // are the same.
+    QRegion Damage(const RasterQueue& last) const;
 
 private:
-    using Drawing = std::function<void(const RasterTarget& band)>;
-    struct Rectangle {
-        QRect device;
-        quint32 color;
-    };
-    void Queue(Drawing drawing);
-    void QueueRectangle();
+    struct Call;
+    void Queue(Call call);
 
-    QImage& image;
     DeviceMap map;
-    QRegion clip;
+    QRect area;
     RasterContext& context;
-    std::vector<Drawing> queued;
-    // The last call, while it is a rectangle fill, which the next shape may take as its face.
-    std::optional<Rectangle> rectangle;
+    std::vector<Call> calls;
+    // Where a queue bound to an image is made when it is destroyed.
+    QImage* boundImage = nullptr;
+    QRegion boundClip;
 };

@@ -25,6 +25,8 @@ struct ScanEdge {
     int first = 0;          // the rows whose centres it spans: first <= row < last
     int last = 0;
     int direction = 0;      // +1 where it runs down, -1 where it runs up: the winding it adds
+
+    bool operator==(const ScanEdge&) const = default;
 };
 
 struct ScanShape {
@@ -33,6 +35,8 @@ struct ScanShape {
     // The device rows that some edge spans: top <= y < bottom.
     int top = 0;
     int bottom = 0;
+
+    bool operator==(const ScanShape&) const = default;
 };
 
 // The edges of closed polygons, in logical coordinates, finite and within 2^22 of the

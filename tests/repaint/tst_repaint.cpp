@@ -1,0 +1,290 @@
+// A move repaints only the pixels it can change, and the window then shows what a full
+// repaint would: random drags, texture files swapped under partial exposes, Reset,
+// resizes and moves between screens of other device pixel ratios (screens.json), each
+// step's backing store against a full paint of the window at that moment.
+#include "Unit1.h"
+
+#include "classlib/Application.h"
+#include "drawing/GdiplusBase.h"
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
+#include <QTransform>
+#include <QWindow>
+
+#include <random>
+
+namespace {
+
+QScreen* ScreenOf(double ratio)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->devicePixelRatio() == ratio)
+            return screen;
+    return nullptr;
+}
+
+// Until the paints that the last step asked for, and those they asked for, are done.
+void Settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+void Send(TMyPanel& panel, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, panel.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &event);
+}
+
+QPoint Corner(const TMyPanel& panel, int i)
+{
+    return {int(std::floor(panel.Corners()[i].X)), int(std::floor(panel.Corners()[i].Y))};
+}
+
+// The paints that reach the panel, and the logical pixels each repaints.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget& panel) { panel.installEventFilter(this); }
+    std::vector<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+struct Window {
+    std::unique_ptr<TForm1> form;
+    TMyPanel* panel = nullptr;
+
+    explicit Window(QScreen* screen)
+        : form(std::make_unique<TForm1>(nullptr))
+    {
+        form->AfterConstruction();
+        form->show();
+        Place(screen);
+        for (QWidget* child : form->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<TMyPanel*>(child))
+                panel = found;
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(QTest::qWaitFor([&] { return panel->LaidOut(); }));
+        Settle();
+    }
+    void Place(QScreen* screen)
+    {
+        form->windowHandle()->setScreen(screen);
+        form->move(screen->geometry().topLeft() + QPoint(20, 20));
+        Settle();
+    }
+    double Ratio() const { return form->devicePixelRatioF(); }
+    // The panel's device pixels in the window's backing store, where Qt puts them.
+    QRect Area() const { return QTransform::fromScale(Ratio(), Ratio()).map(QRegion(panel->geometry())).boundingRect(); }
+    // What the window shows of the panel.
+    QImage Shown() const
+    {
+        const auto* store = static_cast<const QImage*>(form->backingStore()->paintDevice());
+        return store->copy(Area()).convertToFormat(QImage::Format_RGB32);
+    }
+    // A full paint of the window now, into an image of its own.
+    QImage Full() const
+    {
+        const QImage* store = static_cast<const QImage*>(form->backingStore()->paintDevice());
+        QImage image(store->size(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(Ratio());
+        image.fill(Qt::gray);
+        form->render(&image);
+        return image.copy(Area());
+    }
+};
+
+QString TextureFile()
+{
+    return QCoreApplication::applicationDirPath() + "/502.gif";
+}
+
+// A texture file of its own, or none, in place of the last.
+void ChangeTexture(std::mt19937& random)
+{
+    QFile::remove(TextureFile());
+    switch (random() % 4) {
+    case 0:
+        return;
+    case 1:
+        QFile::copy(QStringLiteral(TEXTURE_FILE), TextureFile());
+        return;
+    default: {
+        QImage texture(int(1 + random() % 9), int(1 + random() % 9), QImage::Format_ARGB32);
+        texture.fill(QColor::fromRgb(random() % 256, random() % 256, random() % 256, random() % 2 ? 255 : 100));
+        texture.save(TextureFile(), "PNG");
+    }
+    }
+}
+
+} // namespace
+
+class tst_Repaint : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void damagedRepaintEqualsFull_data();
+    void damagedRepaintEqualsFull();
+    void moveRepaintsOnlyAroundTheShape_data();
+    void moveRepaintsOnlyAroundTheShape();
+
+private:
+    std::unique_ptr<TApplication> application;
+    ULONG_PTR token = 0;
+};
+
+void tst_Repaint::initTestCase()
+{
+    GdiplusStartupInput input;
+    QCOMPARE(GdiplusStartup(&token, &input, nullptr), Ok);
+    application = std::make_unique<TApplication>("tst_repaint");
+    application->Initialize();
+    QCOMPARE(QGuiApplication::screens().size(), 7);
+}
+
+void tst_Repaint::cleanup()
+{
+    QCOMPARE(GdiplusLiveObjects(), 0);
+    QFile::remove(TextureFile());
+    QVERIFY(QFile::copy(QStringLiteral(TEXTURE_FILE), TextureFile()));
+}
+
+void tst_Repaint::damagedRepaintEqualsFull_data()
+{
+    QTest::addColumn<double>("ratio");
+    for (const double ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 3.0})
+        QTest::addRow("%g", ratio) << ratio;
+}
+
+void tst_Repaint::damagedRepaintEqualsFull()
+{
+    QFETCH(double, ratio);
+    Window w(ScreenOf(ratio));
+    TMyPanel& panel = *w.panel;
+    QCOMPARE(w.Ratio(), ratio);
+    std::mt19937 random(unsigned(ratio * 100));
+    int frames = 0;
+    const auto check = [&](const char* step, int i) {
+        ++frames;
+        const QImage shown = w.Shown(), full = w.Full();
+        if (shown == full)
+            return;
+        QRect differing;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != full.pixel(x, y))
+                    differing |= QRect(x, y, 1, 1);
+        QFAIL(qPrintable(QString("after %1 at step %2, ratio %3: device pixels %4 differ")
+                             .arg(step).arg(i).arg(w.Ratio()).arg(QDebug::toString(differing))));
+    };
+    auto near = [&](int v) { return v + int(random() % 161) - 80; };
+    for (int i = 0; i < 160; ++i) {
+        const unsigned what = random() % 100;
+        if (what < 70) {
+            const int k = int(random() % 4);
+            QPoint at = Corner(panel, k);
+            Send(panel, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            for (int m = int(1 + random() % 5); m > 0; --m) {
+                at = random() % 20 ? QPoint(near(at.x()), near(at.y()))
+                                   : QPoint(int(random() % 200001) - 100000, int(random() % 1201) - 300);
+                Send(panel, QEvent::MouseMove, at, Qt::LeftButton);
+                check("a move", i);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            Send(panel, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            continue;
+        }
+        if (what < 82) {
+            // A window over part of the panel goes away: the window system asks for that part.
+            ChangeTexture(random);
+            const int x = int(random() % panel.width()), y = int(random() % panel.height());
+            panel.update(x, y, int(1 + random() % 300), int(1 + random() % 200));
+            Settle();
+            check("a texture change under an expose", i);
+        } else if (what < 88) {
+            w.form->Button1Click(nullptr);
+            Settle();
+            check("Reset", i);
+        } else if (what < 94) {
+            w.form->resize(int(600 + random() % 500), int(400 + random() % 400));
+            Settle();
+            check("a resize", i);
+        } else {
+            const QList<QScreen*> screens = QGuiApplication::screens();
+            w.Place(screens[int(random() % screens.size())]);
+            check("a move to another screen", i);
+        }
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("%d frames compared", frames);
+}
+
+void tst_Repaint::moveRepaintsOnlyAroundTheShape_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QPoint>("by");
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        QTest::addRow("%g, a step", ratio) << ratio << QPoint(7, -3);
+        QTest::addRow("%g, outwards", ratio) << ratio << QPoint(150, 90);
+        QTest::addRow("%g, inwards", ratio) << ratio << QPoint(-60, -40);
+    }
+}
+
+// The corner's move repaints within the box of the quadrilateral before and after, with
+// the handles' rings and the rounding of a scaled screen's pixels around it (5 pixels),
+// and no more than its area; a repaint with nothing changed repaints nothing.
+void tst_Repaint::moveRepaintsOnlyAroundTheShape()
+{
+    QFETCH(double, ratio);
+    QFETCH(QPoint, by);
+    Window w(ScreenOf(ratio));
+    TMyPanel& panel = *w.panel;
+    QCOMPARE(w.Ratio(), ratio);
+    const QPoint from = Corner(panel, 3), to = from + by;
+    QRect box(Corner(panel, 0), to);
+    box = box.united(QRect(Corner(panel, 0), from)).adjusted(-5, -5, 6, 6);
+
+    PaintLog log(panel);
+    Send(panel, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    Send(panel, QEvent::MouseMove, to, Qt::LeftButton);
+    QCOMPARE(log.regions.size(), 1u);
+    const QRegion painted = log.regions[0];
+    QVERIFY2(QRegion(box).contains(painted.boundingRect()) && painted.subtracted(box).isEmpty(),
+             qPrintable(QString("painted %1 beyond %2").arg(QDebug::toString(painted), QDebug::toString(box))));
+
+    log.regions.clear();
+    panel.Repaint();
+    Send(panel, QEvent::MouseMove, to, Qt::LeftButton);
+    QCOMPARE(log.regions.size(), 0u);
+    Send(panel, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QCOMPARE(w.Shown(), w.Full());
+}
+
+int main(int argc, char* argv[])
+{
+    // Screens of every common ratio, side by side, as Qt scales them.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SCREENS_FILE);
+    qputenv("QT_SCREEN_SCALE_FACTORS", "1;1.25;1.5;1.75;2;2.25;3");
+    QApplication application(argc, argv);
+    tst_Repaint test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_repaint.moc"
