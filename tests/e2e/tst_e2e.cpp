@@ -12,7 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <cmath>
-
+#include <random>
 #include <vector>
 
 namespace {
@@ -183,6 +183,20 @@ void SendCloseRequest(unsigned long window)
     XCloseDisplay(display);
 }
 
+// The window's client area once two screenshots a third of a second apart agree.
+QImage Settled(const QRect& client)
+{
+    QImage last = Screenshot().copy(client);
+    for (int i = 0; i < 30; ++i) {
+        QTest::qWait(300);
+        QImage shot = Screenshot().copy(client);
+        if (shot == last)
+            break;
+        last = std::move(shot);
+    }
+    return last;
+}
+
 // A window manager on this X server for one test, ended with it.
 struct Manager {
     QProcess process;
@@ -272,6 +286,8 @@ private slots:
     void atScaleFactor2();
     void everyDevicePixelAtScale_data();
     void everyDevicePixelAtScale();
+    void wanderingDragMatchesStraightMoves_data();
+    void wanderingDragMatchesStraightMoves();
     void underWindowManager_data();
     void underWindowManager();
 };
@@ -558,6 +574,67 @@ void tst_EndToEnd::everyDevicePixelAtScale()
     QCOMPARE(blackRun(midX, device(layout.top() - 3), QPoint(0, 1)), std::max(1, qRound(scale)));
     QCOMPARE(blackRun(device(layout.left() - 8), device(layout.top() + 1), QPoint(1, 0)), std::max(1, qRound(2 * scale)));
     QVERIFY(run.Close());
+}
+
+void tst_EndToEnd::wanderingDragMatchesStraightMoves_data()
+{
+    QTest::addColumn<double>("scale");
+    for (const double scale : {1.0, 1.25, 1.75, 2.0})
+        QTest::addRow("%g", scale) << scale;
+}
+
+// Each corner dragged a long way about the screen, in hundreds of moves that come faster
+// than paints and cross the other corners, its shape and the panel's edges, then brought to
+// its end: the window shows what a fresh one shows with each corner moved there at once.
+void tst_EndToEnd::wanderingDragMatchesStraightMoves()
+{
+    QFETCH(double, scale);
+    const QPoint corners[4] = {{214, 141}, {643, 141}, {214, 424}, {643, 424}};
+    const QPoint ends[4] = {{150, 90}, {720, 40}, {260, 500}, {790, 470}};
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    // A panel point, in logical pixels, on the screen.
+    const auto at = [scale](const Running& run, QPoint p) {
+        return run.Origin() + ((QPointF(5, 35) + p + QPointF(0.5, 0.5)) * scale).toPoint();
+    };
+    const auto arg = [](int v) { return QString::number(v); };
+    std::mt19937 random(17);
+
+    Running wandering;
+    QVERIFY(wandering.Start(QString::number(scale), true));
+    QVERIFY(QTest::qWaitFor([&] { return wandering.Paints() > 0; }, 5000));
+    QStringList drag;
+    for (int k = 0; k < 4; ++k) {
+        QPoint p = at(wandering, corners[k]);
+        drag << "mousemove" << arg(p.x()) << arg(p.y()) << "mousedown" << "1";
+        for (int i = 0; i < 150; ++i) {
+            p += QPoint(int(random() % 81) - 40, int(random() % 81) - 40);
+            p = QPoint(std::clamp(p.x(), 0, screen.width() - 1), std::clamp(p.y(), 0, screen.height() - 1));
+            drag << "mousemove" << arg(p.x()) << arg(p.y());
+            if (i % 10 == 0)
+                drag << "sleep" << "0.02";
+        }
+        const QPoint end = at(wandering, ends[k]);
+        drag << "mousemove" << arg(end.x()) << arg(end.y()) << "mouseup" << "1";
+    }
+    Xdotool(drag << "mousemove" << "0" << "0");
+    const QImage wandered = Settled(wandering.client);
+    qInfo("%d paints in the wandering drag", wandering.Paints());
+    QVERIFY(wandering.Close());
+
+    Running straight;
+    QVERIFY(straight.Start(QString::number(scale)));
+    QCOMPARE(straight.client, wandering.client);
+    const QImage first = Settled(straight.client);
+    QVERIFY(first != wandered);
+    QStringList moves;
+    for (int k = 0; k < 4; ++k) {
+        const QPoint from = at(straight, corners[k]), to = at(straight, ends[k]);
+        moves << "mousemove" << arg(from.x()) << arg(from.y()) << "mousedown" << "1" << "mousemove" << arg(to.x())
+              << arg(to.y()) << "mouseup" << "1";
+    }
+    Xdotool(moves << "mousemove" << "0" << "0");
+    QCOMPARE(Settled(straight.client), wandered);
+    QVERIFY(straight.Close());
 }
 
 void tst_EndToEnd::underWindowManager_data()
