@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-void StartProgramLayers(const char* name)
+void StartProgramLayers(const char* name, const char* platform)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", platform);
     GdiplusStartupInput input;
     static ULONG_PTR token = 0;
     GdiplusStartup(&token, &input, nullptr);

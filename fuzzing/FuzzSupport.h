@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-void StartProgramLayers(const char* name);
+// On the Qt platform `platform`.
+void StartProgramLayers(const char* name, const char* platform = "offscreen");
 
 class Bytes {
 public:
@@ -24,6 +25,8 @@ public:
         used += n;
         return value;
     }
+
+    bool Empty() const { return used >= size; }
 
 private:
     const std::uint8_t* data;

@@ -69,3 +69,16 @@ square = bytes([0, 4, 0x80, 0x80, 40, 0x80, 40, 40, 0x80, 40])
 write("raster", "face-and-square", scene(0, 1, [call(0, [-70, -70, 70, 70], 0x40), call(1, [0] * 4, 0, polygons=square)]))
 write("raster", "star-nonzero-1.5", scene(2, 2, [call(1, [0] * 4, 1, polygons=bytes([0, 2, 0, -60 & 0xFF, 50, 40, -70 & 0xFF, -20 & 0xFF, 70, -20 & 0xFF, -50 & 0xFF, 40]))]))
 write("raster", "lines-and-frames-2", scene(3, 3, [call(2, [-70, -50, 70, 30], 4), call(3, [0, 0, 24, 24], 0x48), call(2, [10, -70, 10, 70], 2)]))
+
+
+def steps(*ops):
+    """A repaint sequence: the window's size and screen, then its steps."""
+    return bytes(ops)
+
+
+# Window 400 x 300 on the 1.25 screen; drags of corner 3 in small steps, a texture swap
+# under an expose, a move to the 1.75 screen, a Reset.
+write("repaint", "drag-swap-screen", steps(160, 240, 1, 3 | 8, 4, 0, 252, 255, 4, 2, 0xFF, 0x80, 0, 0x80, 10, 10, 100, 80,
+                                           7 | 3 << 3, 5, 0x83, 0, 0x80, 0, 0x80))
+# Window 200 x 150 at ratio 3; a far drag of corner 0, a resize, the texture removed.
+write("repaint", "far-resize-3", steps(160, 90, 6, 0x80, 0xFF, 0x7F, 0, 0x80, 6, 200, 100, 4, 0, 5, 5, 50, 50))

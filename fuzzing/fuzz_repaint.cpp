@@ -1,0 +1,151 @@
+// Any sequence of drags, texture files changed under partial exposes, Resets, resizes and
+// moves between screens of other device pixel ratios, in the program's window: after
+// every step the window shows what a full paint of it would.
+#include "FuzzSupport.h"
+#include "Unit1.h"
+
+#include "drawing/GdiplusBase.h"
+
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTransform>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString InDir(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + "/" + name;
+}
+
+void Settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+void Send(TMyPanel& panel, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &event);
+}
+
+void Place(QWidget& form, int screen)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* s = screens[screen % screens.size()];
+    form.windowHandle()->setScreen(s);
+    form.move(s->geometry().topLeft() + QPoint(10, 10));
+    Settle();
+}
+
+// The window's backing store over the panel against a full paint of the window.
+void RequireShownIsFull(TForm1& form, const TMyPanel& panel)
+{
+    const auto* store = static_cast<const QImage*>(form.backingStore()->paintDevice());
+    const double ratio = store->devicePixelRatio();
+    const QRect area = QTransform::fromScale(ratio, ratio).map(QRegion(panel.geometry())).boundingRect();
+    QImage full(store->size(), QImage::Format_RGB32);
+    full.setDevicePixelRatio(ratio);
+    full.fill(Qt::gray);
+    form.render(&full);
+    Require(store->copy(area).convertToFormat(QImage::Format_RGB32) == full.copy(area),
+            "the window shows what a full paint of it shows");
+}
+
+void ChangeTexture(Bytes& in)
+{
+    QFile::remove(InDir("502.gif"));
+    const std::uint8_t pick = in.Next<std::uint8_t>();
+    if (pick % 3 == 0)
+        return;
+    if (pick % 3 == 1) {
+        QFile::copy(InDir("original.gif"), InDir("502.gif"));
+        return;
+    }
+    QImage texture(1 + pick / 3 % 8, 1 + pick / 24 % 8, QImage::Format_ARGB32);
+    texture.fill(QColor::fromRgba(in.Next<std::uint32_t>()));
+    texture.save(InDir("502.gif"), "PNG");
+}
+
+void Play(Bytes& in, TForm1& form, TMyPanel& panel)
+{
+    for (int step = 0; step < 48 && !in.Empty(); ++step) {
+        const std::uint8_t op = in.Next<std::uint8_t>();
+        switch (op % 8) {
+        case 0: case 1: case 2: case 3: {
+            const TGPPointF c = panel.Corners()[op % 4];
+            QPoint at(int(std::floor(c.X)), int(std::floor(c.Y)));
+            Send(panel, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            for (int m = 1 + op / 8 % 4; m > 0; --m) {
+                at += QPoint(in.Next<std::int16_t>(), in.Next<std::int16_t>()) / (op & 0x80 ? 1 : 256);
+                Send(panel, QEvent::MouseMove, at, Qt::LeftButton);
+                RequireShownIsFull(form, panel);
+            }
+            Send(panel, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            continue;
+        }
+        case 4: {
+            // A window over part of the panel goes away: the window system asks for that part.
+            ChangeTexture(in);
+            const int x = in.Next<std::uint8_t>() % std::max(1, panel.width());
+            const int y = in.Next<std::uint8_t>() % std::max(1, panel.height());
+            panel.update(x, y, 1 + in.Next<std::uint8_t>(), 1 + in.Next<std::uint8_t>());
+            break;
+        }
+        case 5:
+            form.Button1Click(nullptr);
+            break;
+        case 6:
+            form.resize(40 + in.Next<std::uint8_t>(), 60 + in.Next<std::uint8_t>());
+            break;
+        case 7:
+            Place(form, op / 8);
+            break;
+        }
+        Settle();
+        RequireShownIsFull(form, panel);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Screens of every common ratio, side by side, as Qt scales them.
+    qputenv("QT_SCREEN_SCALE_FACTORS", "1;1.25;1.5;1.75;2;2.25;3");
+    StartProgramLayers("fuzz_repaint", "offscreen:configfile=" SCREENS_FILE);
+    QFile::remove(InDir("original.gif"));
+    QFile::copy(InDir("502.gif"), InDir("original.gif"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Bytes in(data, size);
+    QFile::remove(InDir("502.gif"));
+    QFile::copy(InDir("original.gif"), InDir("502.gif"));
+    {
+        TForm1 form(nullptr);
+        form.AfterConstruction();
+        form.resize(40 + in.Next<std::uint8_t>(), 60 + in.Next<std::uint8_t>());
+        form.show();
+        Place(form, in.Next<std::uint8_t>());
+        TMyPanel* panel = nullptr;
+        for (QWidget* child : form.findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<TMyPanel*>(child))
+                panel = found;
+        Require(panel && panel->LaidOut(), "the window shows its panel");
+        RequireShownIsFull(form, *panel);
+        Play(in, form, *panel);
+    }
+    Require(GdiplusLiveObjects() == 0, "the window releases every drawing object");
+    return 0;
+}
