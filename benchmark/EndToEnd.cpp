@@ -7,14 +7,29 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/XTest.h>
+
+#include <poll.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
-constexpr int moves = 2000;
-// Moves come as from a mouse reporting 60 times a second: slow enough that both windows paint
-// each one, so that a paint's share of handling the moves is the same for both.
-constexpr const char* moveInterval = "0.016";
+constexpr int moves = 600;
+// A mouse reporting 60 times a second: slow enough that both windows paint each move, so
+// that a paint's share of handling the moves is the same for both.
+constexpr auto moveInterval = std::chrono::microseconds(16667);
+// The farthest the corner goes from its place, in pixels.
+constexpr double reach = 200;
+
+using Clock = std::chrono::steady_clock;
 
 QString Xdotool(const QProcessEnvironment& env, const QStringList& arguments, int timeoutMs = 10000)
 {
@@ -69,8 +84,92 @@ private:
     int count = 0;
 };
 
-bool Drag(const QProcessEnvironment& env, qint64 serverPid, QSize screen, const QString& path, bool isProgram,
-          DragCost& cost, QString& error)
+// The screen's changes as the X server reports them, with the pointer driven through XTest.
+class Screen {
+public:
+    explicit Screen(const QByteArray& display)
+        : x(XOpenDisplay(display.constData()))
+    {
+        int error = 0, major = 0, minor = 0;
+        if (!x || !XDamageQueryExtension(x, &damageEvent, &error) || !XTestQueryExtension(x, &error, &error, &major, &minor))
+            return;
+        damage = XDamageCreate(x, DefaultRootWindow(x), XDamageReportRawRectangles);
+        XSync(x, False);
+    }
+    ~Screen()
+    {
+        if (damage)
+            XDamageDestroy(x, damage);
+        if (x)
+            XCloseDisplay(x);
+    }
+    bool Usable() const { return damage != 0; }
+
+    void Move(QPoint to)
+    {
+        XTestFakeMotionEvent(x, -1, to.x(), to.y(), CurrentTime);
+        XFlush(x);
+        from = pointer;
+        pointer = to;
+    }
+    void Button(bool down)
+    {
+        XTestFakeButtonEvent(x, 1, down, CurrentTime);
+        XFlush(x);
+    }
+    // Collects damage until `until`; the time of the first that is not the cursor's, if any.
+    std::optional<Clock::time_point> Collect(Clock::time_point until, qint64& pixels)
+    {
+        std::optional<Clock::time_point> first;
+        for (;;) {
+            while (XPending(x)) {
+                XEvent event;
+                XNextEvent(x, &event);
+                if (event.type != damageEvent + XDamageNotify)
+                    continue;
+                const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
+                const QRect r(d.area.x, d.area.y, d.area.width, d.area.height);
+                if (Cursor(r))
+                    continue;
+                pixels += qint64(r.width()) * r.height();
+                if (!first)
+                    first = Clock::now();
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0)
+                return first;
+            pollfd fd{ConnectionNumber(x), POLLIN, 0};
+            poll(&fd, 1, int(left));
+        }
+    }
+
+private:
+    // The software cursor's own damage: a small rectangle where the pointer was or is.
+    bool Cursor(const QRect& r) const
+    {
+        constexpr int side = 64;
+        if (r.width() > side || r.height() > side)
+            return false;
+        const QRect near = r.adjusted(-side, -side, side, side);
+        return near.contains(pointer) || near.contains(from);
+    }
+
+    Display* x;
+    int damageEvent = 0;
+    Damage damage = 0;
+    QPoint pointer, from;
+};
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
+}
+
+bool Drag(const QProcessEnvironment& env, const QByteArray& display, qint64 serverPid, QSize screen, const QString& path,
+          bool isProgram, DragCost& cost, QString& error)
 {
     QProcess window;
     window.setProcessEnvironment(env);
@@ -104,21 +203,35 @@ bool Drag(const QProcessEnvironment& env, qint64 serverPid, QSize screen, const 
     }
     const TRect r = TMyPanel::InitialLayout(panel.width(), panel.height());
     const QPoint corner = at + QPoint(r.Right, r.Bottom);
-    QStringList drag{"mousemove", QString::number(corner.x()), QString::number(corner.y()), "mousedown", "1"};
-    // Back and forth over the lower right of the panel, so that the shape stays large.
-    const int spanX = panel.width() * 2 / 5, spanY = panel.height() * 2 / 5;
-    for (int i = 0; i < moves; ++i) {
-        const QPoint p = at + QPoint(panel.width() / 2 + (i * 37) % spanX, panel.height() / 2 + (i * 53) % spanY);
-        drag << "mousemove" << QString::number(p.x()) << QString::number(p.y()) << "sleep" << moveInterval;
-    }
-    drag << "mouseup" << "1";
-    Xdotool(env, {"mousemove", QString::number(corner.x()), QString::number(corner.y())});
-    log.WaitUntilIdle();
 
+    Screen x(display);
+    if (!x.Usable()) {
+        error = "no XTest or DAMAGE on the X server";
+        return false;
+    }
+    x.Move(corner);
+    x.Button(true);
+    qint64 pixels = 0;
+    x.Collect(Clock::now() + std::chrono::milliseconds(200), pixels);
+    log.WaitUntilIdle();
     const int paints = log.Count();
     const double program = CpuMs(window.processId()), server = CpuMs(serverPid);
-    Xdotool(env, drag, 300000);
+    std::vector<double> latencies;
+    pixels = 0;
+    auto next = Clock::now();
+    for (int i = 1; i <= moves; ++i) {
+        // About its place, as a hand drags it: a loop that grows and shrinks, a few pixels a move.
+        const double t = i * 0.05;
+        const QPointF off(reach * std::sin(t) * std::cos(t * 0.27), reach * std::sin(t * 0.73));
+        const auto sent = Clock::now();
+        x.Move(corner + off.toPoint());
+        next += moveInterval;
+        if (const auto shown = x.Collect(next, pixels))
+            latencies.push_back(std::chrono::duration<double, std::milli>(*shown - sent).count());
+    }
+    x.Button(false);
     log.WaitUntilIdle();
+    cost.moves = moves;
     cost.paints = log.Count() - paints;
     if (cost.paints == 0) {
         error = "no paint during the drag from " + path;
@@ -126,6 +239,10 @@ bool Drag(const QProcessEnvironment& env, qint64 serverPid, QSize screen, const 
     }
     cost.programMs = (CpuMs(window.processId()) - program) / cost.paints;
     cost.serverMs = (CpuMs(serverPid) - server) / cost.paints;
+    cost.damagedShare = double(pixels) / moves / (double(panel.width()) * panel.height());
+    cost.screenBytes = double(pixels) * 4 / moves;
+    cost.latencyMedian = Percentile(latencies, 0.5);
+    cost.latencyP99 = Percentile(latencies, 0.99);
     return true;
 }
 
@@ -156,11 +273,12 @@ bool MeasureEndToEnd(QSize screen, const QString& programPath, const QString& fl
         error = "Xvfb did not start";
         return false;
     }
+    display = ":" + display.trimmed();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", ":" + QString::fromLatin1(display.trimmed()));
+    env.insert("DISPLAY", QString::fromLatin1(display));
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("QT_LOGGING_RULES", "project1.paint.debug=true");
     env.remove("QT_SCALE_FACTOR");
-    return Drag(env, server.processId(), screen, programPath, true, result.program, error) &&
-           Drag(env, server.processId(), screen, floorPath, false, result.floor, error);
+    return Drag(env, display, server.processId(), screen, programPath, true, result.program, error) &&
+           Drag(env, display, server.processId(), screen, floorPath, false, result.floor, error);
 }

@@ -345,17 +345,23 @@ int main(int, char* argv[])
         Soak(true, 100000);
         QFile::remove(TexturePath());
 
-        for (const QSize screen : {QSize(1920, 1080), QSize(3840, 2160)}) {
+        std::printf("end to end, a drag of %s; per paint, CPU ms of the window and of the X server; per move, the\n"
+                    "share of the panel that reached the screen and its bytes; from a move to the screen, ms\n",
+                    "600 moves at 60 a second within 200 pixels of the corner's place");
+        std::printf("%-10s %-8s %6s %7s %7s %7s %10s %7s %7s\n", "screen", "window", "paints", "window", "server", "share",
+                    "bytes", "median", "p99");
+        for (const QSize screen : {QSize(859, 567), QSize(1920, 1080), QSize(3840, 2160)}) {
             EndToEnd e;
             QString error;
             if (!MeasureEndToEnd(screen, PROJECT1, FLOOR_WINDOW, e, error)) {
                 std::printf("end to end at %dx%d: %s\n", screen.width(), screen.height(), qPrintable(error));
                 return 1;
             }
-            std::printf("end to end at %dx%d, CPU ms per paint: program %.2f + X server %.2f (%d paints of 2000 moves); "
-                        "floor window %.2f + %.2f (%d paints); ratio %.2f\n",
-                        screen.width(), screen.height(), e.program.programMs, e.program.serverMs, e.program.paints,
-                        e.floor.programMs, e.floor.serverMs, e.floor.paints, e.Ratio());
+            const QString size = QString("%1x%2").arg(screen.width()).arg(screen.height());
+            for (const auto& [name, c] : {std::pair<const char*, const DragCost&>{"program", e.program}, {"floor", e.floor}})
+                std::printf("%-10s %-8s %6d %7.2f %7.2f %7.3f %10.0f %7.2f %7.2f\n", qPrintable(size), name, c.paints,
+                            c.programMs, c.serverMs, c.damagedShare, c.screenBytes, c.latencyMedian, c.latencyP99);
+            std::printf("%-10s ratio %.2f\n", qPrintable(size), e.Ratio());
             endToEnd = std::max(endToEnd, e.Ratio());
         }
     }

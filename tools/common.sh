@@ -9,8 +9,9 @@ build_packages=(cmake make g++ qt6-base-dev libx11-dev fonts-ipafont-gothic)
 test_packages=(xvfb xauth xdotool openbox metacity qt6-wayland sway grim jq desktop-file-utils appstream
                dpkg-dev lintian fakeroot)
 package_packages=(dpkg-dev)
-# The benchmark's peers, and the X server and pointer driver of its end-to-end drag.
-bench_packages=(pkg-config libagg-dev libcairo2-dev xvfb xauth xdotool)
+# The benchmark's peers, and the X server, window placer and pointer driver of its
+# end-to-end drag, with the X extension that reports what reaches the screen.
+bench_packages=(pkg-config libagg-dev libcairo2-dev xvfb xauth xdotool libxtst-dev libxdamage-dev)
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 
 # Builds and runs in parallel on every core.

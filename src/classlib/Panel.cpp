@@ -107,9 +107,10 @@ void TPanel::Repaint()
     // The drawing is queued before any pixel is drawn, so where it differs from what the
     // panel shows is known in time to paint, and send to the screen, only that.
     recorded = Record();
-    repaint(recorded->Cover(Damage(*recorded)));
+    recordedDifference = Difference(*recorded);
+    repaint(recorded->Cover(stale.united(recordedDifference).intersected(recorded->Area())));
     if (recorded)
-        Show(std::move(recorded));
+        Show(std::move(recorded), recordedDifference);
 }
 
 void TPanel::Paint()
@@ -135,17 +136,21 @@ void TPanel::MouseUp(TMouseButton, TShiftState, int, int) {}
 void TPanel::paintEvent(QPaintEvent*)
 {
     std::unique_ptr<DeviceContext> dc = std::exchange(recorded, nullptr);
+    const bool fromRepaint = dc != nullptr;
     if (!dc)
         dc = Record();
-    if (!dc->MakeOn(*this)) {
+    const bool asRecorded = dc->MakeOn(*this);
+    if (!asRecorded) {
         // Not where the drawing was queued for: a paint into another device, a grab.
         dc = std::make_unique<DeviceContext>(*this);
         Draw(*dc);
         dc->Make();
     }
     QBackingStore* store = window()->backingStore();
-    if (store && dc->MadeOn() == store->paintDevice())
-        Show(std::move(dc));
+    if (store && dc->MadeOn() == store->paintDevice()) {
+        const QRegion difference = fromRepaint && asRecorded ? recordedDifference : Difference(*dc);
+        Show(std::move(dc), difference);
+    }
     qCDebug(lcPaint, "painted");
 }
 
@@ -168,20 +173,18 @@ void TPanel::Draw(DeviceContext& dc)
     canvas.handle = nullptr;
 }
 
-QRegion TPanel::Damage(const DeviceContext& next) const
+QRegion TPanel::Difference(const DeviceContext& next) const
 {
-    const QRegion damage = shown ? stale.united(next.Damage(*shown)) : QRegion(next.Area());
-    return damage.intersected(next.Area());
+    return shown ? next.Damage(*shown) : QRegion(next.Area());
 }
 
-void TPanel::Show(std::unique_ptr<DeviceContext> next)
+void TPanel::Show(std::unique_ptr<DeviceContext> next, const QRegion& difference)
 {
-    const bool changed = !shown || !next->Damage(*shown).isEmpty();
-    stale = Damage(*next).subtracted(next->Made());
+    stale = stale.united(difference).intersected(next->Area()).subtracted(next->Made());
     shown = std::move(next);
     // What a paint the window system asked for left showing an older picture, as where a
     // changed texture file lies outside it, is painted next; once, unless it changes again.
-    if (changed && !stale.isEmpty())
+    if (!difference.isEmpty() && !stale.isEmpty())
         update(shown->Cover(stale));
 }
 

@@ -72,10 +72,12 @@ private:
     // A paint's drawing, queued for the panel's place in its window's backing store.
     std::unique_ptr<DeviceContext> Record();
     void Draw(DeviceContext& dc);
-    // The device pixels of the backing store that must be made for the panel to show `next`.
-    QRegion Damage(const DeviceContext& next) const;
-    // `next` has been made on the backing store, on its Made() pixels, or on none.
-    void Show(std::unique_ptr<DeviceContext> next);
+    // The device pixels of the backing store where `next` may differ from what was last made
+    // there.
+    QRegion Difference(const DeviceContext& next) const;
+    // `next`, which differs from the last drawing at `difference`, has been made on the
+    // backing store, on its Made() pixels, or on none.
+    void Show(std::unique_ptr<DeviceContext> next, const QRegion& difference);
     void Press(QMouseEvent* event, bool secondClick);
     void RecordAnchorMargins();
     void FollowParent();
@@ -85,8 +87,10 @@ private:
     // pixels that may not show it yet.
     std::unique_ptr<DeviceContext> shown;
     QRegion stale;
-    // Repaint's drawing, until the paint it asks for makes it.
+    // Repaint's drawing, until the paint it asks for makes it, and where it differs from
+    // `shown`.
     std::unique_ptr<DeviceContext> recorded;
+    QRegion recordedDifference;
     TAnchors anchors{akLeft, akTop};
     int rightMargin = 0;
     int bottomMargin = 0;

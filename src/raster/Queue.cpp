@@ -1,5 +1,6 @@
 #include "Queue.h"
 
+#include "Damage_p.h"
 #include "Lines_p.h"
 #include "Sinks_p.h"
 
@@ -32,50 +33,10 @@ struct FrameStroke {
     bool operator==(const FrameStroke&) const = default;
 };
 
-// The device pixels from floor(low) to ceil(high) on an axis, held to [from, to] first so
-// that far ends convert to int.
-std::pair<int, int> Cover(double low, double high, int from, int to)
-{
-    return {int(std::floor(std::clamp(low, double(from), double(to)))),
-            int(std::ceil(std::clamp(high, double(from), double(to))))};
-}
-
-// A covered pixel's centre lies between two crossings of its row, and an edge crosses the
-// rows of its centres between the crossings of its first and last, in the very sums the
-// scan makes.
-QRect Bounds(const ScanShape& shape, const DeviceMap& map, const QRect& area)
-{
-    if (shape.edges.empty())
-        return {};
-    double left = std::numeric_limits<double>::infinity(), right = -left;
-    for (const ScanEdge& e : shape.edges)
-        for (const int row : {e.first, e.last - 1}) {
-            const double x = e.x0 + (row + 0.5 - e.y0) * e.slope;
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
-    const QRect r = area.translated(-map.origin);
-    const auto [l, rr] = Cover(left, right, r.left(), r.right() + 1);
-    return QRect(l + map.origin.x(), shape.top, rr - l, shape.bottom - shape.top).intersected(area);
-}
-
-// Every pixel a line covers lies within its thickness, and a pixel, of its ends' box.
-QRect Bounds(const LineStroke& line, const DeviceMap& map, const QRect& area)
-{
-    const QRect r = area.translated(-map.origin);
-    const double grow = line.thickness + 1;
-    const auto [left, right] = Cover(std::min(map.X(line.x1), map.X(line.x2)) - grow,
-                                     std::max(map.X(line.x1), map.X(line.x2)) + grow, r.left(), r.right() + 1);
-    const auto [top, bottom] = Cover(std::min(map.Y(line.y1), map.Y(line.y2)) - grow,
-                                     std::max(map.Y(line.y1), map.Y(line.y2)) + grow, r.top(), r.bottom() + 1);
-    return QRect(left, top, right - left, bottom - top).translated(map.origin).intersected(area);
-}
-
 } // namespace queued
 
 struct RasterQueue::Call {
     std::variant<queued::RectFill, queued::ShapeFill, queued::LineStroke, queued::FrameStroke> drawing;
-    QRect bounds;  // the device pixels it may write, within the area
 };
 
 RasterQueue::RasterQueue(const DeviceMap& map, const QRect& area, RasterContext& context)
@@ -104,30 +65,23 @@ void RasterQueue::FillRect(double left, double top, double right, double bottom,
     const int l = EdgeAt(map.X(left), a.left(), a.right()), r = EdgeAt(map.X(right), a.left(), a.right());
     const int t = EdgeAt(map.Y(top), a.top(), a.bottom()), b = EdgeAt(map.Y(bottom), a.top(), a.bottom());
     if (l < r && t < b) {
-        const QRect device = QRect(l, t, r - l, b - t).translated(map.origin);
-        Queue({queued::RectFill{device, opaque}, device.intersected(area)});
+        Queue({queued::RectFill{QRect(l, t, r - l, b - t).translated(map.origin), opaque}});
     }
 }
 
 void RasterQueue::FillShape(ScanShape shape, const QImage& texture)
 {
-    const QRect bounds = queued::Bounds(shape, map, area);
-    Queue({queued::ShapeFill{std::move(shape), texture}, bounds});
+    Queue({queued::ShapeFill{std::move(shape), texture}});
 }
 
 void RasterQueue::StrokeLine(double x1, double y1, double x2, double y2, int thickness, quint32 premultiplied)
 {
-    const queued::LineStroke line{x1, y1, x2, y2, thickness, premultiplied};
-    Queue({line, queued::Bounds(line, map, area)});
+    Queue({queued::LineStroke{x1, y1, x2, y2, thickness, premultiplied}});
 }
 
 void RasterQueue::StrokeFrame(double x, double y, double width, double height, int thickness, quint32 premultiplied)
 {
-    const Frame frame = FrameOf(x, y, width, height, thickness, map, area);
-    QRect bounds;
-    for (int i = 0; i < frame.count; ++i)
-        bounds |= frame.parts[i];
-    Queue({queued::FrameStroke{frame, premultiplied}, bounds.intersected(area)});
+    Queue({queued::FrameStroke{FrameOf(x, y, width, height, thickness, map, area), premultiplied}});
 }
 
 void RasterQueue::Queue(Call call)
@@ -206,16 +160,58 @@ void RasterQueue::Make(QImage& image, const QRegion& within)
         pixels::Streamed();
 }
 
+namespace {
+
+// The rows of the area that either shape spans.
+QRect RowsOf(const ScanShape& a, const ScanShape& b, const QRect& area)
+{
+    auto rows = [&](const ScanShape& s) { return s.edges.empty() ? QRect() : QRect(area.left(), s.top, area.width(), s.bottom - s.top); };
+    return (rows(a) | rows(b)).intersected(area);
+}
+
+} // namespace
+
+void RasterQueue::AddPixels(const Call& call, DamageBands& bands) const
+{
+    DamageSink sink(bands);
+    if (const auto* r = std::get_if<queued::RectFill>(&call.drawing)) {
+        bands.Add(r->device);
+    } else if (const auto* s = std::get_if<queued::ShapeFill>(&call.drawing)) {
+        Scan(s->shape, map, RowsOf(s->shape, s->shape, area), context.scan, sink);
+    } else if (const auto* l = std::get_if<queued::LineStroke>(&call.drawing)) {
+        // Its pixels lie within its thickness, and a pixel, of it.
+        const QPointF o = map.origin;
+        bands.AddNear(map.X(l->x1) + o.x(), map.Y(l->y1) + o.y(), map.X(l->x2) + o.x(), map.Y(l->y2) + o.y(),
+                      l->thickness + 1);
+    } else if (const auto* f = std::get_if<queued::FrameStroke>(&call.drawing)) {
+        for (int i = 0; i < f->frame.count; ++i)
+            bands.Add(f->frame.parts[i]);
+    }
+}
+
 QRegion RasterQueue::Damage(const RasterQueue& last) const
 {
     if (map != last.map || area != last.area)
         return QRegion(area);
-    const auto [next, before] = std::mismatch(calls.begin(), calls.end(), last.calls.begin(), last.calls.end(),
-                                              [](const Call& a, const Call& b) { return a.drawing == b.drawing; });
-    QRegion damage;
+    auto [next, before] = std::mismatch(calls.begin(), calls.end(), last.calls.begin(), last.calls.end(),
+                                        [](const Call& a, const Call& b) { return a.drawing == b.drawing; });
+    DamageBands bands(area);
+    // Two fills of one texture where they part show the same texel at every pixel both
+    // cover: only where one covers and the other does not can the pictures differ.
+    const auto* a = next != calls.end() ? std::get_if<queued::ShapeFill>(&next->drawing) : nullptr;
+    const auto* b = before != last.calls.end() ? std::get_if<queued::ShapeFill>(&before->drawing) : nullptr;
+    if (a && b && a->texture == b->texture) {
+        const QRect rows = RowsOf(a->shape, b->shape, area);
+        RowSpans kept(rows.top());
+        Scan(b->shape, map, rows, context.scan, kept);
+        DifferenceSink difference(kept, bands);
+        Scan(a->shape, map, rows, context.scan, difference);
+        ++next;
+        ++before;
+    }
     for (auto c = next; c != calls.end(); ++c)
-        damage += c->bounds;
+        AddPixels(*c, bands);
     for (auto c = before; c != last.calls.end(); ++c)
-        damage += c->bounds;
-    return damage;
+        last.AddPixels(*c, bands);
+    return bands.Region();
 }

@@ -17,6 +17,8 @@
 
 #include <vector>
 
+class DamageBands;
+
 class RasterQueue {
 public:
     // Drawing for the device pixels of `area` under `map`, queued until made; the context
@@ -50,13 +52,17 @@ public:
 
     // The device pixels of the area where this queue's picture may differ from `last`'s:
     // the whole area unless both have one map and area, and otherwise every pixel that a
-    // call after those both begin with may write, in either queue. Empty when the calls
-    // are the same.
+    // call after those both begin with writes, in either queue; but of two fills of one
+    // texture there, only the pixels that one covers and the other does not. Handed as a
+    // few rectangles to a band of rows (Damage_p.h), which hold those pixels and may hold
+    // more. Empty when the calls are the same.
     QRegion Damage(const RasterQueue& last) const;
 
 private:
     struct Call;
     void Queue(Call call);
+    // Every pixel the call writes.
+    void AddPixels(const Call& call, DamageBands& bands) const;
 
     DeviceMap map;
     QRect area;
