@@ -14,7 +14,7 @@ class DamageBands {
 public:
     // Runs within `area`, device pixels; bands of `bandRows` rows, runs on one merged where
     // fewer than `gap` pixels lie between them.
-    explicit DamageBands(const QRect& area, int bandRows = 32, int gap = 48);
+    explicit DamageBands(const QRect& area, int bandRows = 64, int gap = 256);
 
     // Columns x <= c < x + width of row y, held to the area.
     void Add(int y, int x, int width);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 Q_DECLARE_METATYPE(Polygons)
@@ -67,6 +68,9 @@ private slots:
     void copiesAtAnyDistance();
     void fillsAtAnyAlignment_data();
     void fillsAtAnyAlignment();
+    void damageHoldsEveryChange_data();
+    void damageHoldsEveryChange();
+    void damageOfOneFillMovedIsItsEdge();
 };
 
 namespace {
@@ -461,3 +465,100 @@ void tst_Raster::fillsAtAnyAlignment()
 
 QTEST_APPLESS_MAIN(tst_Raster)
 #include "tst_raster.moc"
+
+namespace {
+
+// A random picture as a paint of the panel queues one: a face, maybe a shape tiled with one
+// of two textures, from `shapes`, then lines and frames from `strokes`, any far outside.
+void QueueRandom(RasterQueue& queue, std::mt19937& shapes, std::mt19937& strokes, const QImage (&textures)[2])
+{
+    auto coordinate = [](std::mt19937& random) {
+        return random() % 10 ? int(random() % 260) - 30 : int(random() % 2000001) - 1000000;
+    };
+    queue.FillRect(0, 0, 200, 150, 0xFFFFFFFF);
+    if (shapes() % 4) {
+        const double cx = coordinate(shapes), cy = coordinate(shapes);
+        const Polygons ellipse = Ellipse(cx, cy, 5 + shapes() % 90, 5 + shapes() % 60, shapes() % 7);
+        queue.FillShape(MakeScanShape(ellipse, FillRule::EvenOdd, queue.Map()), textures[shapes() % 8 == 0]);
+    }
+    for (int i = int(strokes() % 5); i > 0; --i)
+        queue.StrokeLine(coordinate(strokes), coordinate(strokes), coordinate(strokes), coordinate(strokes),
+                         int(1 + strokes() % 3), 0xFF000000);
+    for (int i = int(strokes() % 5); i > 0; --i)
+        queue.StrokeFrame(coordinate(strokes), coordinate(strokes), strokes() % 12, strokes() % 12, int(1 + strokes() % 3),
+                          0xFF000000);
+}
+
+} // namespace
+
+void tst_Raster::damageHoldsEveryChange_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QPointF>("offset");
+    QTest::newRow("1") << 1.0 << QPointF(0, 0);
+    QTest::newRow("1, offset") << 1.0 << QPointF(5, 35);
+    QTest::newRow("1.25") << 1.25 << QPointF(6.25, 43.75);
+    QTest::newRow("1.75") << 1.75 << QPointF(8.75, 61.25);
+    QTest::newRow("2") << 2.0 << QPointF(10, 70);
+    QTest::newRow("3") << 3.0 << QPointF(15, 105);
+}
+
+// Of two random pictures, the second made over the first on its damage alone is the second:
+// pairs the same, or apart in their shapes, their strokes or both.
+void tst_Raster::damageHoldsEveryChange()
+{
+    QFETCH(double, ratio);
+    QFETCH(QPointF, offset);
+    const DeviceMap map = MakeDeviceMap(ratio, offset);
+    const QTransform t(ratio, 0, 0, ratio, offset.x(), offset.y());
+    const QRect area = t.map(QRegion(0, 0, 200, 150)).boundingRect();
+    const QImage textures[2] = {Checker(7, 5), Translucent(9, 4)};
+    RasterContext context;
+    std::mt19937 random(unsigned(ratio * 1000));
+    const QSize size(area.right() + 1, area.bottom() + 1);
+    for (int pair = 0; pair < 400; ++pair) {
+        const unsigned shapes = unsigned(random()), strokes = unsigned(random());
+        std::mt19937 shapes1(shapes), strokes1(strokes);
+        std::mt19937 shapes2(pair % 2 ? unsigned(random()) : shapes), strokes2(pair % 4 > 1 ? unsigned(random()) : strokes);
+        RasterQueue before(map, area, context), after(map, area, context);
+        QueueRandom(before, shapes1, strokes1, textures);
+        QueueRandom(after, shapes2, strokes2, textures);
+        QImage partial(size, QImage::Format_RGB32), full(size, QImage::Format_RGB32);
+        partial.fill(Qt::gray);
+        full.fill(Qt::gray);
+        before.Make(partial, area);
+        const QRegion damage = after.Damage(before);
+        after.Make(partial, damage);
+        after.Make(full, area);
+        if (partial != full)
+            QFAIL(qPrintable(QString("pair %1: the damage %2 leaves pixels out").arg(pair).arg(QDebug::toString(damage))));
+        if (pair % 4 == 0)
+            QCOMPARE(damage, QRegion());
+    }
+}
+
+// A shape moved a pixel to the right damages the two columns its left and right edges pass
+// on each row, no more than two bands' rectangles a band, within its rows.
+void tst_Raster::damageOfOneFillMovedIsItsEdge()
+{
+    const DeviceMap map;
+    const QRect area(0, 0, 640, 480);
+    const QImage texture = Checker(7, 5);
+    RasterContext context;
+    RasterQueue before(map, area, context), after(map, area, context);
+    before.FillRect(0, 0, 640, 480, 0xFFFFFFFF);
+    after.FillRect(0, 0, 640, 480, 0xFFFFFFFF);
+    before.FillShape(MakeScanShape(Ellipse(300, 200, 250, 150, 0), FillRule::EvenOdd, map), texture);
+    after.FillShape(MakeScanShape(Ellipse(301, 200, 250, 150, 0), FillRule::EvenOdd, map), texture);
+    const QRegion damage = after.Damage(before);
+    QVERIFY(QRect(45, 45, 512, 311).contains(damage.boundingRect()));
+    // A band of rows near the middle: a piece at each side, far narrower than the shape.
+    int middle = 0;
+    for (const QRect& r : damage)
+        if (r.contains(QPoint(r.left(), 200))) {
+            ++middle;
+            QVERIFY2(r.width() < 40, qPrintable(QDebug::toString(r)));
+        }
+    QCOMPARE(middle, 2);
+    QCOMPARE(after.Damage(after), QRegion());
+}
