@@ -156,10 +156,7 @@ void TPanel::paintEvent(QPaintEvent*)
 
 std::unique_ptr<DeviceContext> TPanel::Record()
 {
-    // The ratio a paint of the panel has: its backing store's, which a platform that scales
-    // by itself may keep apart from the screen's.
-    QBackingStore* store = window()->backingStore();
-    const double ratio = store ? store->paintDevice()->devicePixelRatioF() : devicePixelRatioF();
+    const double ratio = devicePixelRatioF();
     auto dc = std::make_unique<DeviceContext>(size(), ratio, QPointF(mapTo(window(), QPoint())) * ratio);
     Draw(*dc);
     return dc;

@@ -211,7 +211,8 @@ QRegion RasterQueue::Damage(const RasterQueue& last) const
     }
     for (auto c = next; c != calls.end(); ++c)
         AddPixels(*c, bands);
+    // Both lie on one map and area: this queue's scratch serves for the other's calls.
     for (auto c = before; c != last.calls.end(); ++c)
-        last.AddPixels(*c, bands);
+        AddPixels(*c, bands);
     return bands.Region();
 }

@@ -13,10 +13,12 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTransform>
 
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +59,8 @@ private slots:
     void spanFillKeepsToItsClip();
     void queuedDrawingMatchesDrawingInOrder_data();
     void queuedDrawingMatchesDrawingInOrder();
+    void coverHoldsTheDevicePixels_data();
+    void coverHoldsTheDevicePixels();
 
 private:
     ULONG_PTR token = 0;
@@ -541,4 +545,36 @@ void tst_Drawing::queuedDrawingMatchesDrawingInOrder()
 }
 
 QTEST_GUILESS_MAIN(tst_Drawing)
+void tst_Drawing::coverHoldsTheDevicePixels_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QPoint>("at");  // the surface's place in its window, logical pixels
+    for (const double ratio : {1.0, 1.1, 1.25, 1.333, 1.5, 1.75, 2.0, 2.25, 3.0})
+        QTest::addRow("%g", ratio) << ratio << QPoint(5, 35);
+}
+
+// The logical pixels that Cover gives for any device pixels of the surface, placed on the
+// device as Qt places a widget's region, hold every one of them, and little more.
+void tst_Drawing::coverHoldsTheDevicePixels()
+{
+    QFETCH(double, ratio);
+    QFETCH(QPoint, at);
+    const QSize size(300, 200);
+    const DeviceContext dc(size, ratio, QPointF(at) * ratio);
+    const QTransform qt = QTransform::fromScale(ratio, ratio);
+    std::mt19937 random(unsigned(ratio * 100));
+    for (int i = 0; i < 2000; ++i) {
+        const QRect area = dc.Area();
+        const int x = area.left() + int(random() % unsigned(area.width()));
+        const int y = area.top() + int(random() % unsigned(area.height()));
+        const QRect device(x, y, 1 + int(random() % 40), 1 + int(random() % 3));
+        const QRegion placed = qt.map(dc.Cover(device).translated(at));
+        // At most a logical pixel more each way.
+        const int pixel = int(std::ceil(ratio));
+        if (QRegion(device).subtracted(placed) != QRegion() ||
+            placed.subtracted(device.adjusted(-pixel, -pixel, pixel, pixel)) != QRegion())
+            QFAIL(qPrintable(QString("%1 is not held by %2").arg(QDebug::toString(device), QDebug::toString(placed))));
+    }
+}
+
 #include "tst_drawing.moc"
