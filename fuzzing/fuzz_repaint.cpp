@@ -1,6 +1,8 @@
 // Any sequence of drags, texture files changed under partial exposes, Resets, resizes and
 // moves between screens of other device pixel ratios, in the program's window: after
-// every step the window shows what a full paint of it would.
+// every step the window shows what a full paint of it would. The texture file it changes
+// is the one beside the executable, which every process started from there reads: runs in
+// parallel (libFuzzer's -fork, -jobs) go each from a copy of the directory of its own.
 #include "FuzzSupport.h"
 #include "Unit1.h"
 
