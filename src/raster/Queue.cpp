@@ -5,12 +5,11 @@
 #include "Sinks_p.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <variant>
 
 namespace queued {
 
+// The calls as queued, with what each draws from: equal calls on one map draw the same pixels.
 struct RectFill {
     QRect device;
     quint32 color;
@@ -64,29 +63,23 @@ void RasterQueue::FillRect(double left, double top, double right, double bottom,
     const QRect a = area.translated(-map.origin).adjusted(-1, -1, 1, 1);
     const int l = EdgeAt(map.X(left), a.left(), a.right()), r = EdgeAt(map.X(right), a.left(), a.right());
     const int t = EdgeAt(map.Y(top), a.top(), a.bottom()), b = EdgeAt(map.Y(bottom), a.top(), a.bottom());
-    if (l < r && t < b) {
-        Queue({queued::RectFill{QRect(l, t, r - l, b - t).translated(map.origin), opaque}});
-    }
+    if (l < r && t < b)
+        calls.push_back({queued::RectFill{QRect(l, t, r - l, b - t).translated(map.origin), opaque}});
 }
 
 void RasterQueue::FillShape(ScanShape shape, const QImage& texture)
 {
-    Queue({queued::ShapeFill{std::move(shape), texture}});
+    calls.push_back({queued::ShapeFill{std::move(shape), texture}});
 }
 
 void RasterQueue::StrokeLine(double x1, double y1, double x2, double y2, int thickness, quint32 premultiplied)
 {
-    Queue({queued::LineStroke{x1, y1, x2, y2, thickness, premultiplied}});
+    calls.push_back({queued::LineStroke{x1, y1, x2, y2, thickness, premultiplied}});
 }
 
 void RasterQueue::StrokeFrame(double x, double y, double width, double height, int thickness, quint32 premultiplied)
 {
-    Queue({queued::FrameStroke{FrameOf(x, y, width, height, thickness, map, area), premultiplied}});
-}
-
-void RasterQueue::Queue(Call call)
-{
-    calls.push_back(std::move(call));
+    calls.push_back({queued::FrameStroke{FrameOf(x, y, width, height, thickness, map, area), premultiplied}});
 }
 
 namespace {

@@ -60,7 +60,6 @@ public:
 
 private:
     struct Call;
-    void Queue(Call call);
     // Every pixel the call writes.
     void AddPixels(const Call& call, DamageBands& bands) const;
 
