@@ -59,26 +59,34 @@ void DamageBands::AddNear(double x1, double y1, double x2, double y2, double rea
 
 QRegion DamageBands::Region() const
 {
-    QRegion region;
+    std::vector<QRect> rects;
     std::vector<Run> runs;
     for (const std::vector<Run>& band : bands) {
         if (band.empty())
             continue;
         runs = band;
         std::sort(runs.begin(), runs.end(), [](const Run& l, const Run& r) { return l.from < r.from; });
-        Run merged = runs.front();
-        auto add = [&] { region += QRect(merged.from, merged.top, merged.to - merged.from, merged.bottom - merged.top); };
+        // The rows of all the band's runs, for each of its rectangles: a region keeps the
+        // rectangles of one band whole only when they span the same rows.
+        int top = runs.front().top, bottom = runs.front().bottom;
         for (const Run& run : runs) {
-            if (run.from > merged.to + gap) {
-                add();
-                merged = run;
-                continue;
-            }
-            merged = {merged.from, std::max(merged.to, run.to), std::min(merged.top, run.top),
-                      std::max(merged.bottom, run.bottom)};
+            top = std::min(top, run.top);
+            bottom = std::max(bottom, run.bottom);
         }
-        add();
+        int from = runs.front().from, to = runs.front().to;
+        for (const Run& run : runs) {
+            if (run.from > to + gap) {
+                rects.emplace_back(from, top, to - from, bottom - top);
+                from = run.from;
+            }
+            to = std::max(to, run.to);
+        }
+        rects.emplace_back(from, top, to - from, bottom - top);
     }
+    // Bands in order, apart, each of rectangles apart and in order, alike in rows: what a
+    // region holds.
+    QRegion region;
+    region.setRects(rects.data(), int(rects.size()));
     return region;
 }
 
