@@ -4,9 +4,8 @@
 // fill queued right after a rectangle fill takes that rectangle as its face: the two are
 // made in one pass, which writes each pixel once. The bands' size and whether the frame is
 // written past the caches are the context's tuning.
-// Every call is kept with the device pixels it may write, so that two queues for one area
-// tell where their pictures may differ: a target that shows one needs only those pixels
-// made to show the other.
+// The calls are kept as values, so that two queues for one area tell where their pictures
+// may differ: a target that shows one needs only those pixels made to show the other.
 #pragma once
 
 #include "Context.h"
