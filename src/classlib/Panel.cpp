@@ -108,7 +108,7 @@ void TPanel::Repaint()
     // panel shows is known in time to paint, and send to the screen, only that.
     recorded = Record();
     recordedDifference = Difference(*recorded);
-    repaint(recorded->Cover(stale.united(recordedDifference).intersected(recorded->Area())));
+    repaint(recorded->Cover(Unshown(*recorded, recordedDifference)));
     if (recorded)
         Show(std::move(recorded), recordedDifference);
 }
@@ -175,9 +175,14 @@ QRegion TPanel::Difference(const DeviceContext& next) const
     return shown ? next.Damage(*shown) : QRegion(next.Area());
 }
 
+QRegion TPanel::Unshown(const DeviceContext& next, const QRegion& difference) const
+{
+    return stale.united(difference).intersected(next.Area());
+}
+
 void TPanel::Show(std::unique_ptr<DeviceContext> next, const QRegion& difference)
 {
-    stale = stale.united(difference).intersected(next->Area()).subtracted(next->Made());
+    stale = Unshown(*next, difference).subtracted(next->Made());
     shown = std::move(next);
     // What a paint the window system asked for left showing an older picture, as where a
     // changed texture file lies outside it, is painted next; once, unless it changes again.

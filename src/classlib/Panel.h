@@ -75,6 +75,9 @@ private:
     // The device pixels of the backing store where `next` may differ from what was last made
     // there.
     QRegion Difference(const DeviceContext& next) const;
+    // The device pixels that must be made for the backing store to show `next`: where it
+    // differs from the last drawing, and where the last drawing is not shown yet.
+    QRegion Unshown(const DeviceContext& next, const QRegion& difference) const;
     // `next`, which differs from the last drawing at `difference`, has been made on the
     // backing store, on its Made() pixels, or on none.
     void Show(std::unique_ptr<DeviceContext> next, const QRegion& difference);

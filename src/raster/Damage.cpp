@@ -12,12 +12,22 @@ DamageBands::DamageBands(const QRect& area, int bandRows, int gap)
 {
 }
 
+std::vector<DamageBands::Run>& DamageBands::BandOf(int y)
+{
+    return bands[std::size_t((y - area.top()) / bandRows)];
+}
+
+int DamageBands::BandEnd(int y) const
+{
+    return area.top() + ((y - area.top()) / bandRows + 1) * bandRows;
+}
+
 void DamageBands::Add(int y, int x, int width)
 {
     const int from = std::max(x, area.left()), to = std::min(x + width, area.right() + 1);
     if (y < area.top() || y > area.bottom() || from >= to)
         return;
-    bands[std::size_t((y - area.top()) / bandRows)].push_back({from, to, y, y + 1});
+    BandOf(y).push_back({from, to, y, y + 1});
 }
 
 void DamageBands::Add(const QRect& rect)
@@ -27,8 +37,8 @@ void DamageBands::Add(const QRect& rect)
         return;
     // One run to each band the rectangle crosses.
     for (int y = r.top(); y <= r.bottom();) {
-        const int next = std::min(area.top() + ((y - area.top()) / bandRows + 1) * bandRows, r.bottom() + 1);
-        bands[std::size_t((y - area.top()) / bandRows)].push_back({r.left(), r.right() + 1, y, next});
+        const int next = std::min(BandEnd(y), r.bottom() + 1);
+        BandOf(y).push_back({r.left(), r.right() + 1, y, next});
         y = next;
     }
 }
@@ -41,7 +51,7 @@ void DamageBands::AddNear(double x1, double y1, double x2, double y2, double rea
         return;
     const double left = area.left(), right = area.right() + 1;
     for (int y = int(std::floor(top)); y < bottom;) {
-        const int next = std::min(area.top() + ((y - area.top()) / bandRows + 1) * bandRows, int(std::ceil(bottom)));
+        const int next = std::min(BandEnd(y), int(std::ceil(bottom)));
         // Where the segment comes within reach of rows y <= r < next.
         double from = 0, to = 1;
         if (y2 != y1) {
@@ -52,7 +62,7 @@ void DamageBands::AddNear(double x1, double y1, double x2, double y2, double rea
         const int l = int(std::floor(std::clamp(std::min(a, b) - reach, left, right)));
         const int r = int(std::ceil(std::clamp(std::max(a, b) + reach, left, right)));
         if (l < r)
-            bands[std::size_t((y - area.top()) / bandRows)].push_back({l, r, y, next});
+            BandOf(y).push_back({l, r, y, next});
         y = next;
     }
 }

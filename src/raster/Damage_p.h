@@ -30,6 +30,10 @@ private:
         int from, to;  // columns from <= c < to
         int top, bottom;  // rows top <= r < bottom
     };
+    // The runs of the band that holds row y, within the area, and the row past that band.
+    std::vector<Run>& BandOf(int y);
+    int BandEnd(int y) const;
+
     QRect area;
     int bandRows, gap;
     std::vector<std::vector<Run>> bands;  // from the area's top
