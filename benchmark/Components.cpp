@@ -3,8 +3,8 @@
 #include "Timing.h"
 
 #include "geometry/Flatten.h"
-#include "raster/Pixels_p.h"
-#include "raster/Sinks_p.h"
+#include "Pixels_p.h"
+#include "Sinks_p.h"
 #include "raster/Queue.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Application.h"
+#include "classlib/Application.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Button.h"
+#include "classlib/Button.h"
 
 #include <QKeyEvent>
 

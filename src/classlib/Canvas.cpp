@@ -1,4 +1,4 @@
-#include "Canvas.h"
+#include "classlib/Canvas.h"
 
 void TCanvas::FillRect(const TRect& rect, TColor color)
 {

@@ -1,7 +1,7 @@
-#include "Form.h"
+#include "classlib/Form.h"
 
-#include "Button.h"
-#include "WindowFrame.h"
+#include "classlib/Button.h"
+#include "classlib/WindowFrame.h"
 
 #include <QFont>
 #include <QGuiApplication>

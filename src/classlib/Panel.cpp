@@ -1,4 +1,4 @@
-#include "Panel.h"
+#include "classlib/Panel.h"
 
 #include <QBackingStore>
 #include <QLoggingCategory>

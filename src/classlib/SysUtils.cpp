@@ -1,4 +1,4 @@
-#include "SysUtils.h"
+#include "classlib/SysUtils.h"
 
 String ExtractFilePath(const String& fileName)
 {

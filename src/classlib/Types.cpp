@@ -1,4 +1,4 @@
-#include "Types.h"
+#include "classlib/Types.h"
 
 #include <array>
 #include <utility>

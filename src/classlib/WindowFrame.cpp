@@ -1,4 +1,4 @@
-#include "WindowFrame.h"
+#include "classlib/WindowFrame.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "Brush.h"
+#include "drawing/Brush.h"
 
 TGPTextureBrush::TGPTextureBrush(const TGPImage* image, WrapMode)
 {

@@ -1,6 +1,6 @@
-#include "DeviceContext.h"
+#include "drawing/DeviceContext.h"
 
-#include "Session.h"
+#include "drawing/Session.h"
 
 #include "raster/Queue.h"
 

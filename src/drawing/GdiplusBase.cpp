@@ -1,6 +1,6 @@
-#include "GdiplusBase.h"
+#include "drawing/GdiplusBase.h"
 
-#include "Session.h"
+#include "drawing/Session.h"
 
 #include "raster/Context.h"
 

@@ -1,4 +1,4 @@
-#include "Graphics.h"
+#include "drawing/Graphics.h"
 
 #include "geometry/Flatten.h"
 #include "raster/Queue.h"

@@ -1,4 +1,4 @@
-#include "GraphicsPath.h"
+#include "drawing/GraphicsPath.h"
 
 #include "geometry/Warp.h"
 

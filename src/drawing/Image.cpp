@@ -1,6 +1,6 @@
-#include "Image.h"
+#include "drawing/Image.h"
 
-#include "Session.h"
+#include "drawing/Session.h"
 
 TGPImage::TGPImage(std::u16string_view filename, bool)
 {

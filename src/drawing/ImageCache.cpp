@@ -1,4 +1,4 @@
-#include "ImageCache.h"
+#include "drawing/ImageCache.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Pen.h"
+#include "drawing/Pen.h"
 
 #include <cmath>
 

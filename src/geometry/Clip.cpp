@@ -1,4 +1,4 @@
-#include "Clip.h"
+#include "geometry/Clip.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Flatten.h"
+#include "geometry/Flatten.h"
 
-#include "Bezier.h"
-#include "Clip.h"
+#include "geometry/Bezier.h"
+#include "geometry/Clip.h"
 
 #include <algorithm>
 #include <cmath>

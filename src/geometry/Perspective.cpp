@@ -1,4 +1,4 @@
-#include "Perspective.h"
+#include "geometry/Perspective.h"
 
 #include <QPolygonF>
 #include <QTransform>

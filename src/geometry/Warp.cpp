@@ -1,7 +1,7 @@
-#include "Warp.h"
+#include "geometry/Warp.h"
 
-#include "Bezier.h"
-#include "Clip.h"
+#include "geometry/Bezier.h"
+#include "geometry/Clip.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Context.h"
+#include "raster/Context.h"
 
 #include <cmath>
 

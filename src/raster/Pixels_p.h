@@ -3,7 +3,7 @@
 // result. Colours are 0xAARRGGBB, premultiplied.
 #pragma once
 
-#include "Tuning.h"
+#include "raster/Tuning.h"
 
 #include <QtGlobal>
 

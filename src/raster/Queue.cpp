@@ -1,4 +1,4 @@
-#include "Queue.h"
+#include "raster/Queue.h"
 
 #include "Damage_p.h"
 #include "Lines_p.h"

@@ -2,7 +2,7 @@
 // It knows nothing of colour: it hands each row's spans to a SpanSink, which writes them.
 #pragma once
 
-#include "Scan.h"
+#include "raster/Scan.h"
 
 #include <span>
 

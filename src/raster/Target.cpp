@@ -1,4 +1,4 @@
-#include "Target.h"
+#include "raster/Target.h"
 
 DeviceMap MakeDeviceMap(double ratio, QPointF offset)
 {

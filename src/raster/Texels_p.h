@@ -4,7 +4,7 @@
 // store's business (Sinks_p.h).
 #pragma once
 
-#include "Context.h"
+#include "raster/Context.h"
 
 #include <QImage>
 

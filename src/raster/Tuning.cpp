@@ -1,4 +1,4 @@
-#include "Tuning.h"
+#include "raster/Tuning.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

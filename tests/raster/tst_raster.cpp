@@ -1,9 +1,9 @@
 // The raster against its reference (tests/reference), pixel for pixel: shapes of every kind
 // at every device pixel ratio, through clips of one and several rectangles, in bands of
 // every size; and the sinks and lines on their own.
-#include "raster/Lines_p.h"
+#include "Lines_p.h"
 #include "raster/Queue.h"
-#include "raster/Sinks_p.h"
+#include "Sinks_p.h"
 #include "reference/Reference.h"
 #include "reference/TestImages.h"
 

@@ -8,9 +8,9 @@
 // may differ: a target that shows one needs only those pixels made to show the other.
 #pragma once
 
-#include "Context.h"
-#include "Scan.h"
-#include "Target.h"
+#include "raster/Context.h"
+#include "raster/Scan.h"
+#include "raster/Target.h"
 
 #include <QRegion>
 

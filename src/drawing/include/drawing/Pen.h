@@ -2,7 +2,7 @@
 // mitred joins. Left out: dash styles, caps, compound pens and pen transforms.
 #pragma once
 
-#include "GdiplusBase.h"
+#include "drawing/GdiplusBase.h"
 
 #include <cstdint>
 

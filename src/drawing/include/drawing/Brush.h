@@ -3,8 +3,8 @@
 // brushes, brush transforms and every wrap mode but tiling.
 #pragma once
 
-#include "GdiplusBase.h"
-#include "Image.h"
+#include "drawing/GdiplusBase.h"
+#include "drawing/Image.h"
 
 enum WrapMode { WrapModeTile };
 

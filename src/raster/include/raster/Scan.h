@@ -5,7 +5,7 @@
 // as the rule says.
 #pragma once
 
-#include "Target.h"
+#include "raster/Target.h"
 
 #include "geometry/Path.h"
 #include "geometry/Polygon.h"

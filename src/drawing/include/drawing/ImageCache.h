@@ -4,7 +4,7 @@
 // cache (Session.h); one thread draws, so no lock.
 #pragma once
 
-#include "GdiplusBase.h"
+#include "drawing/GdiplusBase.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -14,8 +14,8 @@
 // Left out: hints, idle processing, exception handling and the other forms' roles.
 #pragma once
 
-#include "Form.h"
-#include "SysUtils.h"
+#include "classlib/Form.h"
+#include "classlib/SysUtils.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // and which of its pixels may be written.
 #pragma once
 
-#include "Tuning.h"
+#include "raster/Tuning.h"
 
 #include <QImage>
 #include <QPoint>

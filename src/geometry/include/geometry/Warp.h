@@ -10,8 +10,8 @@
 // the limit.
 #pragma once
 
-#include "Path.h"
-#include "Perspective.h"
+#include "geometry/Path.h"
+#include "geometry/Perspective.h"
 
 inline constexpr double warpLimit = 1 << 20;
 

@@ -4,7 +4,7 @@
 // extra mouse buttons, keyboard and touch input, alignment and docking.
 #pragma once
 
-#include "Set.h"
+#include "classlib/Set.h"
 
 #include <QObject>
 

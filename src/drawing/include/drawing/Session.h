@@ -3,7 +3,7 @@
 // they need no lock.
 #pragma once
 
-#include "ImageCache.h"
+#include "drawing/ImageCache.h"
 
 class RasterContext;
 

@@ -13,10 +13,10 @@
 // optional event properties.
 #pragma once
 
-#include "Canvas.h"
-#include "Controls.h"
-#include "SysUtils.h"
-#include "Types.h"
+#include "classlib/Canvas.h"
+#include "classlib/Controls.h"
+#include "classlib/SysUtils.h"
+#include "classlib/Types.h"
 
 #include <QWidget>
 

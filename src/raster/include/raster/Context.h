@@ -3,8 +3,8 @@
 // keeps one for every paint) and may drop it, and with it all the memory it holds.
 #pragma once
 
-#include "Scan.h"
-#include "Tuning.h"
+#include "raster/Scan.h"
+#include "raster/Tuning.h"
 
 #include <QImage>
 

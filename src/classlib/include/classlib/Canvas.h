@@ -4,7 +4,7 @@
 // call but a solid rectangle fill.
 #pragma once
 
-#include "Types.h"
+#include "classlib/Types.h"
 #include "drawing/DeviceContext.h"
 
 class TCanvas {

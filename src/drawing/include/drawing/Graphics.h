@@ -9,10 +9,10 @@
 // clipping regions, text and compositing settings.
 #pragma once
 
-#include "Brush.h"
-#include "DeviceContext.h"
-#include "GraphicsPath.h"
-#include "Pen.h"
+#include "drawing/Brush.h"
+#include "drawing/DeviceContext.h"
+#include "drawing/GraphicsPath.h"
+#include "drawing/Pen.h"
 
 class TGPGraphics : public GdiplusBase {
 public:

@@ -3,9 +3,9 @@
 // (plane or homogeneous), by whatever test the caller sets.
 #pragma once
 
-#include "Path.h"
-#include "Perspective.h"
-#include "Polygon.h"
+#include "geometry/Path.h"
+#include "geometry/Perspective.h"
+#include "geometry/Polygon.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 // (w <= 0), where the map passes through infinity.
 #pragma once
 
-#include "GPTypes.h"
+#include "geometry/GPTypes.h"
 
 #include <array>
 

@@ -6,7 +6,7 @@
 // but a bitmap.
 #pragma once
 
-#include "GdiplusBase.h"
+#include "drawing/GdiplusBase.h"
 
 #include <QImage>
 

@@ -4,7 +4,7 @@
 // Left out: default and cancel buttons, modal results and images.
 #pragma once
 
-#include "Controls.h"
+#include "classlib/Controls.h"
 
 #include <QPushButton>
 

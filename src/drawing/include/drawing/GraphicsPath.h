@@ -3,7 +3,7 @@
 // Left out: every other figure kind, transforms, widening, outlines and iteration.
 #pragma once
 
-#include "GdiplusBase.h"
+#include "drawing/GdiplusBase.h"
 #include "geometry/Path.h"
 
 #include <memory>

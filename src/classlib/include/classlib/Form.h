@@ -8,9 +8,9 @@
 // out: menus, modal showing, docking, form styles and window states.
 #pragma once
 
-#include "Controls.h"
-#include "SysUtils.h"
-#include "Types.h"
+#include "classlib/Controls.h"
+#include "classlib/SysUtils.h"
+#include "classlib/Types.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 // a warped one is flattened after its map (Warp.h).
 #pragma once
 
-#include "Path.h"
-#include "Polygon.h"
+#include "geometry/Path.h"
+#include "geometry/Polygon.h"
 
 // Figures with a point that is not finite are left out, as are those of fewer than three
 // points, which enclose nothing. Then every polygon that reaches beyond `limit` from the

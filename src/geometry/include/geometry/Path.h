@@ -3,7 +3,7 @@
 // figure also carries the close flag.
 #pragma once
 
-#include "GPTypes.h"
+#include "geometry/GPTypes.h"
 
 #include <cstdint>
 #include <vector>

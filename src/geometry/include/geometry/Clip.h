@@ -4,7 +4,7 @@
 // each excursion outside is replaced by a run along the boundary.
 #pragma once
 
-#include "Perspective.h"
+#include "geometry/Perspective.h"
 
 #include <vector>
 
