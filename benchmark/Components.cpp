@@ -42,7 +42,7 @@ struct Picture {
         layout = QRectF(hw / 2, hh / 2, hw, hh);
         Path path;
         AddEllipse(path, hw / 2, hh / 2, hw, hh);
-        ellipse = FlattenPath(path, 0.25, 1 << 20);
+        ellipse = FlattenPath(path, 0.25);
     }
 
     void Draw(QImage& frame, RasterContext& context) const

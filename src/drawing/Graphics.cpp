@@ -8,10 +8,6 @@
 
 namespace {
 
-// Far beyond any surface, and near enough that doubles keep a scan's arithmetic exact to
-// far less than a pixel at any device pixel ratio.
-constexpr double fillLimit = 1 << 20;
-
 bool Finite(std::initializer_list<float> values)
 {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
@@ -43,7 +39,7 @@ Status TGPGraphics::FillPath(const TGPTextureBrush* brush, const TGPGraphicsPath
     if (!brush || !path || brush->Texture().isNull())
         return SetStatus(InvalidParameter);
     const Path& data = path->Data();
-    raster->FillShape(MakeScanShape(FlattenPath(data, FlatnessDefault, fillLimit), data.fillRule, raster->Map()),
+    raster->FillShape(MakeScanShape(FlattenPath(data, FlatnessDefault), data.fillRule, raster->Map()),
                       brush->Texture());
     return Ok;
 }

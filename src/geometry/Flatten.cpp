@@ -8,7 +8,7 @@
 
 namespace {
 
-// Deep enough for a tolerance of a 64th of a pixel on any curve within 2^24 pixels.
+// Deep enough for a tolerance of a 64th of a pixel on any curve within deviceLimit.
 constexpr int maxDepth = 32;
 
 bool Finite(const Polygon& polygon)
@@ -37,7 +37,7 @@ void ClipToSquare(Polygon& polygon, double limit)
 
 } // namespace
 
-Polygons FlattenPath(const Path& path, double flatness, double limit)
+Polygons FlattenPath(const Path& path, double flatness)
 {
     const double tolerance2 = flatness * flatness;
     // The curve lies in the hull of its control points, so their distance from the chord
@@ -51,8 +51,8 @@ Polygons FlattenPath(const Path& path, double flatness, double limit)
     for (Polygon& polygon : FlattenFigures<Point2>(path, point, flat, maxDepth)) {
         if (!Finite(polygon))
             continue;
-        if (!Within(polygon, limit))
-            ClipToSquare(polygon, limit);
+        if (!Within(polygon, coordinateLimit))
+            ClipToSquare(polygon, coordinateLimit);
         if (polygon.size() >= 3)
             polygons.push_back(std::move(polygon));
     }

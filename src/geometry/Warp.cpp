@@ -8,7 +8,7 @@
 
 namespace {
 
-// Deep enough for a tolerance of 0.25 on any curve that fits inside warpLimit; the pieces
+// Deep enough for a tolerance of 0.25 on any curve that fits inside coordinateLimit; the pieces
 // that still fail at this depth straddle the horizon and are clipped away.
 constexpr int maxDepth = 24;
 
@@ -20,8 +20,8 @@ Point2 Project(const Homogeneous& h)
 bool OutsideLimit(const Point2 (&p)[4])
 {
     auto all = [&](auto outside) { return std::all_of(std::begin(p), std::end(p), outside); };
-    return all([](Point2 q) { return q.x < -warpLimit; }) || all([](Point2 q) { return q.x > warpLimit; })
-        || all([](Point2 q) { return q.y < -warpLimit; }) || all([](Point2 q) { return q.y > warpLimit; });
+    return all([](Point2 q) { return q.x < -coordinateLimit; }) || all([](Point2 q) { return q.x > coordinateLimit; })
+        || all([](Point2 q) { return q.y < -coordinateLimit; }) || all([](Point2 q) { return q.y > coordinateLimit; });
 }
 
 // Whether the chord may stand for the mapped cubic. With all weights positive the mapped
@@ -58,9 +58,9 @@ bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRect
     path.points.clear();
     path.types.clear();
 
-    const std::vector<HalfSpace> planes = BoxPlanes(-warpLimit, -warpLimit, warpLimit, warpLimit);
+    const std::vector<HalfSpace> planes = BoxPlanes(-coordinateLimit, -coordinateLimit, coordinateLimit, coordinateLimit);
     auto inside = [](const Homogeneous& h) {
-        return h.w > 0 && std::abs(h.x) <= warpLimit * h.w && std::abs(h.y) <= warpLimit * h.w;
+        return h.w > 0 && std::abs(h.x) <= coordinateLimit * h.w && std::abs(h.y) <= coordinateLimit * h.w;
     };
     for (std::vector<Homogeneous>& polygon : polygons) {
         if (!std::all_of(polygon.begin(), polygon.end(), inside)) {
@@ -80,8 +80,8 @@ bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRect
             continue;
         for (const Homogeneous& h : polygon) {
             // Rounding may leave a clipped point a hair outside the limit.
-            path.points.push_back({float(std::clamp(h.x / h.w, -warpLimit, warpLimit)),
-                                   float(std::clamp(h.y / h.w, -warpLimit, warpLimit))});
+            path.points.push_back({float(std::clamp(h.x / h.w, -coordinateLimit, coordinateLimit)),
+                                   float(std::clamp(h.y / h.w, -coordinateLimit, coordinateLimit))});
             path.types.push_back(PathPointTypeLine);
         }
         path.types[path.types.size() - polygon.size()] = PathPointTypeStart;

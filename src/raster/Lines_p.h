@@ -77,9 +77,8 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
     const double slope = u2 > u1 ? (v2 - v1) / (u2 - u1) : 0;
     const double shift = (1 - thickness) / 2.0;
     // Where the line is within the area across its axis, give or take its thickness and two
-    // pixels: a band of rows leaves a flat line few columns. Only for ends within 2^24,
-    // where this is exact to far less than a pixel.
-    constexpr double near = 1 << 24;
+    // pixels: a band of rows leaves a flat line few columns. Only for ends within
+    // deviceLimit, where this is exact to far less than a pixel.
     const line::Blocks<Sink> blocks{steep, thickness, vLow, vHigh, map.origin, sink};
     if (slope == 0) {
         // Upright: the same pixels across all along, one block.
@@ -88,7 +87,7 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
             blocks.Put(first, int(across), last - first);
         return;
     }
-    if (std::max({std::abs(u1), std::abs(u2), std::abs(v1), std::abs(v2)}) <= near) {
+    if (std::max({std::abs(u1), std::abs(u2), std::abs(v1), std::abs(v2)}) <= deviceLimit) {
         const double margin = 2 + thickness;
         const double a = u1 + (vLow - margin - v1) / slope, b = u1 + (vHigh + margin - v1) / slope;
         first = std::max(first, int(std::clamp(std::min(a, b), double(first), double(last))));

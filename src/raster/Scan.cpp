@@ -18,7 +18,6 @@ ScanShape MakeScanShape(const Polygons& polygons, FillRule rule, const DeviceMap
     for (const Polygon& polygon : polygons)
         points += polygon.size();
     shape.edges.reserve(points);
-    constexpr double far = 1 << 24;
     for (const Polygon& polygon : polygons)
         for (std::size_t i = 0; i < polygon.size(); ++i) {
             const Point2 p{map.X(polygon[i].x), map.Y(polygon[i].y)};
@@ -27,7 +26,7 @@ ScanShape MakeScanShape(const Polygons& polygons, FillRule rule, const DeviceMap
             const int direction = p.y < q.y ? 1 : -1;
             const Point2& a = direction > 0 ? p : q;
             const Point2& b = direction > 0 ? q : p;
-            const int first = PixelAt(a.y, -far, far), last = PixelAt(b.y, -far, far);
+            const int first = PixelAt(a.y, -deviceLimit, deviceLimit), last = PixelAt(b.y, -deviceLimit, deviceLimit);
             if (first < last)
                 shape.edges.push_back({a.x, a.y, (b.x - a.x) / (b.y - a.y), first, last, direction});
         }

@@ -194,7 +194,7 @@ void tst_Geometry::degenerateInput()
     QCOMPARE(path.points.size(), path.types.size());
     for (const TGPPointF& p : path.points) {
         QVERIFY(std::isfinite(p.X) && std::isfinite(p.Y));
-        QVERIFY(std::abs(p.X) <= warpLimit && std::abs(p.Y) <= warpLimit);
+        QVERIFY(std::abs(p.X) <= coordinateLimit && std::abs(p.Y) <= coordinateLimit);
     }
     // Bounded work: the flattening never runs away, however the map magnifies.
     QVERIFY(path.points.size() < 20000);

@@ -7,6 +7,7 @@
 
 #include "raster/Target.h"
 
+#include "geometry/Limit.h"
 #include "geometry/Path.h"
 #include "geometry/Polygon.h"
 
@@ -39,8 +40,8 @@ struct ScanShape {
     bool operator==(const ScanShape&) const = default;
 };
 
-// The edges of closed polygons, in logical coordinates, finite and within 2^22 of the
-// origin, on the device as `map` places them.
+// The edges of closed polygons, in logical coordinates, finite and within coordinateLimit
+// (geometry/Limit.h), on the device as `map` places them.
 ScanShape MakeScanShape(const Polygons& polygons, FillRule rule, const DeviceMap& map);
 
 // Scratch space for scanning, kept from one scan to the next by whoever scans.
