@@ -47,14 +47,15 @@ struct Picture {
 
     void Draw(QImage& frame, RasterContext& context) const
     {
-        RasterQueue queue(frame, MakeDeviceMap(ratio, {}), QRegion(frame.rect()), context);
+        RasterQueue queue(MakeDeviceMap(ratio, {}), frame.rect(), context);
         queue.FillRect(0, 0, size.width(), size.height(), 0xFFFFFFFF);
-        queue.FillShape(MakeScanShape(ellipse, FillRule::EvenOdd, queue.Map()), texture);
+        queue.FillShape(ellipse, FillRule::EvenOdd, texture);
         const QPointF c[4] = {layout.topLeft(), layout.topRight(), layout.bottomRight(), layout.bottomLeft()};
         for (int i = 0; i < 4; ++i) {
             queue.StrokeLine(c[i].x(), c[i].y(), c[(i + 1) % 4].x(), c[(i + 1) % 4].y(), queue.Map().Thickness(1), 0xFF000000);
             queue.StrokeFrame(c[i].x() - 3, c[i].y() - 3, 6, 6, queue.Map().Thickness(2), 0xFF000000);
         }
+        queue.Render(frame, frame.rect());
     }
 };
 
@@ -97,7 +98,7 @@ void Copies(const RasterTuning& machine)
         const auto copyAll = [&](const pixels::Stores& stores) {
             for (int y = 0; y < height; ++y)
                 stores.Copy(dest + std::size_t(y) * width, source.data() + std::size_t(y % sourceRows) * width, width);
-            pixels::Streamed();
+            pixels::FenceStreams();
         };
         const auto m = Interleave(rounds, {{"memcpy", [&] { copyAll({false, true, false}); }},
                                            {"guarded", [&] { copyAll({false, true, true}); }},

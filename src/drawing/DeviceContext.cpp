@@ -112,7 +112,7 @@ void DeviceContext::Make()
 {
     if (!target || madeOn)
         return;
-    queue->Make(*target, clip);
+    queue->Render(*target, clip);
     made = clip.intersected(queue->Area()).translated(scratchArea.topLeft());
     madeOn = paintDevice;
     if (!scratch.isNull()) {

@@ -39,8 +39,7 @@ Status TGPGraphics::FillPath(const TGPTextureBrush* brush, const TGPGraphicsPath
     if (!brush || !path || brush->Texture().isNull())
         return SetStatus(InvalidParameter);
     const Path& data = path->Data();
-    raster->FillShape(MakeScanShape(FlattenPath(data, FlatnessDefault), data.fillRule, raster->Map()),
-                      brush->Texture());
+    raster->FillShape(FlattenPath(data, FlatnessDefault), data.fillRule, brush->Texture());
     return Ok;
 }
 

@@ -58,7 +58,7 @@ void GuardedCopy(quint32* dest, const quint32* source, int count, bool vectors)
         dest[i] = source[i];
 }
 
-void Streamed()
+void FenceStreams()
 {
 #if defined(__SSE2__)
     _mm_sfence();

@@ -16,7 +16,7 @@ namespace pixels {
 // How one target's runs are written.
 struct Stores {
     // Past the caches: no line is read in to be written, which a frame larger than the
-    // caches would otherwise do for each. Streamed() must follow the last such run before
+    // caches would otherwise do for each. FenceStreams() must follow the last such run before
     // anything reads the pixels.
     bool stream = false;
     bool vectors = true;
@@ -32,7 +32,7 @@ struct Stores {
 };
 
 // Makes the streamed runs so far visible to whatever reads the pixels next.
-void Streamed();
+void FenceStreams();
 
 // The paths of Pixels.cpp: past the caches from a 16-byte boundary on (SSE2), and a copy in
 // vector moves or plain C++.

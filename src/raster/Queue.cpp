@@ -45,18 +45,7 @@ RasterQueue::RasterQueue(const DeviceMap& map, const QRect& area, RasterContext&
 {
 }
 
-RasterQueue::RasterQueue(QImage& image, const DeviceMap& map, const QRegion& clip, RasterContext& context)
-    : RasterQueue(map, clip.intersected(image.rect()).boundingRect(), context)
-{
-    boundImage = &image;
-    boundClip = clip.intersected(image.rect());
-}
-
-RasterQueue::~RasterQueue()
-{
-    if (boundImage)
-        Make(*boundImage, boundClip);
-}
+RasterQueue::~RasterQueue() = default;
 
 void RasterQueue::FillRect(double left, double top, double right, double bottom, quint32 opaque)
 {
@@ -67,9 +56,9 @@ void RasterQueue::FillRect(double left, double top, double right, double bottom,
         calls.push_back({queued::RectFill{QRect(l, t, r - l, b - t).translated(map.origin), opaque}});
 }
 
-void RasterQueue::FillShape(ScanShape shape, const QImage& texture)
+void RasterQueue::FillShape(const Polygons& polygons, FillRule rule, const QImage& texture)
 {
-    calls.push_back({queued::ShapeFill{std::move(shape), texture}});
+    calls.push_back({queued::ShapeFill{MakeScanShape(polygons, rule, map), texture}});
 }
 
 void RasterQueue::StrokeLine(double x1, double y1, double x2, double y2, int thickness, quint32 premultiplied)
@@ -86,7 +75,7 @@ namespace {
 
 void Draw(const queued::RectFill& r, const RasterTarget& band, RasterContext&)
 {
-    ::FillRect(band, r.device, r.color);
+    FillDeviceRect(band, r.device, r.color);
 }
 
 void Draw(const queued::ShapeFill& s, const RasterTarget& band, RasterContext& context)
@@ -105,7 +94,7 @@ void Draw(const queued::LineStroke& l, const RasterTarget& band, RasterContext&)
 void Draw(const queued::FrameStroke& f, const RasterTarget& band, RasterContext&)
 {
     for (int i = 0; i < f.frame.count; ++i)
-        ::FillRect(band, f.frame.parts[i], f.color);
+        FillDeviceRect(band, f.frame.parts[i], f.color);
 }
 
 // A rectangle fill and the texture fill after it, in one pass.
@@ -122,7 +111,7 @@ void DrawFaced(const queued::RectFill& face, const queued::ShapeFill& s, const R
 
 } // namespace
 
-void RasterQueue::Make(QImage& image, const QRegion& within)
+void RasterQueue::Render(QImage& image, const QRegion& within) const
 {
     const QRegion clip = within.intersected(area).intersected(image.rect());
     if (calls.empty() || clip.isEmpty())
@@ -150,7 +139,7 @@ void RasterQueue::Make(QImage& image, const QRegion& within)
         }
     }
     if (stream)
-        pixels::Streamed();
+        pixels::FenceStreams();
 }
 
 namespace {

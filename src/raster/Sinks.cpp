@@ -52,7 +52,7 @@ void SolidSink::Row(int y, std::span<const Span> spans)
         pixels::Paint(stores, row + s.x, s.width, color);
 }
 
-void FillRect(const RasterTarget& target, const QRect& rect, quint32 premultiplied)
+void FillDeviceRect(const RasterTarget& target, const QRect& rect, quint32 premultiplied)
 {
     const QRect area = rect.intersected(target.clip);
     if (!area.isEmpty())

@@ -38,7 +38,7 @@ private:
 };
 
 // Fills the device rectangle `rect`, held to the target's clip, as SolidSink does.
-void FillRect(const RasterTarget& target, const QRect& rect, quint32 premultiplied);
+void FillDeviceRect(const RasterTarget& target, const QRect& rect, quint32 premultiplied);
 
 // A texture repeated from logical (0, 0) in both directions, one texel covering ratio x ratio
 // device pixels: device pixel (x, y) shows the texel under its centre. An RGB32 texture is

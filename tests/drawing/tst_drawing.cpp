@@ -395,8 +395,10 @@ void FillThroughRaster(QImage& image, const Outlines& polygons, FillRule rule, c
     RasterContext context;
     DeviceMap map;
     map.origin = origin;
-    RasterQueue queue(image, map, clip.isNull() ? image.rect() : clip, context);
-    queue.FillShape(MakeScanShape(ToPolygons(polygons), rule, map), texture);
+    const QRect area = clip.isNull() ? image.rect() : clip;
+    RasterQueue queue(map, area, context);
+    queue.FillShape(ToPolygons(polygons), rule, texture);
+    queue.Render(image, area);
 }
 
 } // namespace

@@ -349,8 +349,9 @@ void tst_Raster::rectanglesMeetQtsWidgets()
     QImage image(qCeil(880 * ratio), qCeil(620 * ratio), QImage::Format_RGB32);
     image.fill(Qt::white);
     RasterContext context;
-    RasterQueue(image, MakeDeviceMap(ratio, {}), QRegion(image.rect()), context)
-        .FillRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1, 0xFF000000);
+    RasterQueue queue(MakeDeviceMap(ratio, {}), image.rect(), context);
+    queue.FillRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1, 0xFF000000);
+    queue.Render(image, image.rect());
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if ((image.pixel(x, y) == qRgb(0, 0, 0)) != widget.contains(QPoint(x, y)))
@@ -426,7 +427,7 @@ void tst_Raster::copiesAtAnyDistance()
         source[i] = 0xFF000000u | quint32(i * 2654435761u >> 8);
     quint32* const dest = source + (4096 + apart) / 4;
     pixels::Stores{streamed, vectors, copyGuard}.Copy(dest, source, count);
-    pixels::Streamed();
+    pixels::FenceStreams();
     QVERIFY(std::equal(source, source + count, dest));
     QCOMPARE(dest[count], 0u);  // nothing past the run
 }
@@ -457,7 +458,7 @@ void tst_Raster::fillsAtAnyAlignment()
     quint32* const line = reinterpret_cast<quint32*>((quintptr(buffer.data()) + 63) & ~quintptr(63));
     quint32* const dest = line + 1 + offset;
     pixels::Stores{streamed, vectors, true}.Fill(dest, count, 0xFF123456);
-    pixels::Streamed();
+    pixels::FenceStreams();
     QVERIFY(std::all_of(dest, dest + count, [](quint32 p) { return p == 0xFF123456; }));
     QCOMPARE(dest[-1], 0u);
     QCOMPARE(dest[count], 0u);
@@ -479,7 +480,7 @@ void QueueRandom(RasterQueue& queue, std::mt19937& shapes, std::mt19937& strokes
     if (shapes() % 4) {
         const double cx = coordinate(shapes), cy = coordinate(shapes);
         const Polygons ellipse = Ellipse(cx, cy, 5 + shapes() % 90, 5 + shapes() % 60, shapes() % 7);
-        queue.FillShape(MakeScanShape(ellipse, FillRule::EvenOdd, queue.Map()), textures[shapes() % 8 == 0]);
+        queue.FillShape(ellipse, FillRule::EvenOdd, textures[shapes() % 8 == 0]);
     }
     for (int i = int(strokes() % 5); i > 0; --i)
         queue.StrokeLine(coordinate(strokes), coordinate(strokes), coordinate(strokes), coordinate(strokes),
@@ -526,10 +527,10 @@ void tst_Raster::damageHoldsEveryChange()
         QImage partial(size, QImage::Format_RGB32), full(size, QImage::Format_RGB32);
         partial.fill(Qt::gray);
         full.fill(Qt::gray);
-        before.Make(partial, area);
+        before.Render(partial, area);
         const QRegion damage = after.Damage(before);
-        after.Make(partial, damage);
-        after.Make(full, area);
+        after.Render(partial, damage);
+        after.Render(full, area);
         if (partial != full)
             QFAIL(qPrintable(QString("pair %1: the damage %2 leaves pixels out").arg(pair).arg(QDebug::toString(damage))));
         if (pair % 4 == 0)
@@ -548,8 +549,8 @@ void tst_Raster::damageOfOneFillMovedIsItsEdge()
     RasterQueue before(map, area, context), after(map, area, context);
     before.FillRect(0, 0, 640, 480, 0xFFFFFFFF);
     after.FillRect(0, 0, 640, 480, 0xFFFFFFFF);
-    before.FillShape(MakeScanShape(Ellipse(300, 200, 250, 150, 0), FillRule::EvenOdd, map), texture);
-    after.FillShape(MakeScanShape(Ellipse(301, 200, 250, 150, 0), FillRule::EvenOdd, map), texture);
+    before.FillShape(Ellipse(300, 200, 250, 150, 0), FillRule::EvenOdd, texture);
+    after.FillShape(Ellipse(301, 200, 250, 150, 0), FillRule::EvenOdd, texture);
     const QRegion damage = after.Damage(before);
     QVERIFY(QRect(45, 45, 512, 311).contains(damage.boundingRect()));
     // A band of rows near the middle: a piece at each side, far narrower than the shape.

@@ -131,7 +131,7 @@ public:
     void FillRect(double l, double t, double r, double b, quint32 opaque) override { queue.FillRect(l, t, r, b, opaque); }
     void FillPolygons(const Polygons& polygons, FillRule rule, const QImage& texture) override
     {
-        queue.FillShape(MakeScanShape(polygons, rule, queue.Map()), texture);
+        queue.FillShape(polygons, rule, texture);
     }
     void Line(double x1, double y1, double x2, double y2, int thickness, quint32 color) override
     {
@@ -177,13 +177,13 @@ std::optional<QPoint> FirstDifference(const QImage& background, const DeviceMap&
 {
     QImage fast = background.copy(), slow = background.copy();
     RasterContext context(tuning);
-    {
-        RasterQueue queue(fast, map, clip, context);
-        ThroughRaster calls(queue);
-        scene(calls);
-    }
-    ThroughReference calls({&slow, map, clip.intersected(slow.rect())});
-    scene(calls);
+    const QRegion within = clip.intersected(fast.rect());
+    RasterQueue queue(map, within.boundingRect(), context);
+    ThroughRaster raster(queue);
+    scene(raster);
+    queue.Render(fast, within);
+    ThroughReference reference({&slow, map, clip.intersected(slow.rect())});
+    scene(reference);
     for (int y = 0; y < fast.height(); ++y)
         for (int x = 0; x < fast.width(); ++x)
             if (fast.pixel(x, y) != slow.pixel(x, y))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "raster/Scan.h"
+#include "raster/Target.h"
 #include "raster/Tuning.h"
 
 #include <QImage>

@@ -1,16 +1,18 @@
-// Drawing queued for one target and made band of rows by band, so that every band is drawn
+// Drawing queued for one target and rendered band of rows by band, so that every band is drawn
 // whole while it is in the processor's cache; the picture is as if each call were made at
 // once, in order. A clip of several rectangles is drawn rectangle by rectangle. A texture
 // fill queued right after a rectangle fill takes that rectangle as its face: the two are
-// made in one pass, which writes each pixel once. The bands' size and whether the frame is
+// rendered in one pass, which writes each pixel once. The bands' size and whether the frame is
 // written past the caches are the context's tuning.
 // The calls are kept as values, so that two queues for one area tell where their pictures
 // may differ: a target that shows one needs only those pixels made to show the other.
 #pragma once
 
 #include "raster/Context.h"
-#include "raster/Scan.h"
 #include "raster/Target.h"
+
+#include "geometry/Path.h"
+#include "geometry/Polygon.h"
 
 #include <QRegion>
 
@@ -20,13 +22,10 @@ class DamageBands;
 
 class RasterQueue {
 public:
-    // Drawing for the device pixels of `area` under `map`, queued until made; the context
+    // Drawing for the device pixels of `area` under `map`, queued until rendered; the context
     // must outlive the queue. What is drawn within any part of the area is the same
-    // whichever part is made.
+    // whichever part is rendered.
     RasterQueue(const DeviceMap& map, const QRect& area, RasterContext& context);
-    // Drawing on `image` through `clip` (device pixels, within the image), made when the
-    // queue is destroyed; the image must outlive the queue.
-    RasterQueue(QImage& image, const DeviceMap& map, const QRegion& clip, RasterContext& context);
     ~RasterQueue();
     RasterQueue(const RasterQueue&) = delete;
     RasterQueue& operator=(const RasterQueue&) = delete;
@@ -38,16 +37,18 @@ public:
     // pixel boundary (EdgeAt), in an opaque colour: rectangles that meet in logical pixels
     // meet on the device, and a control's face covers what Qt gives the control.
     void FillRect(double left, double top, double right, double bottom, quint32 opaque);
-    // The shape, tiled with `texture` (RGB32, or premultiplied ARGB32 drawn over).
-    void FillShape(ScanShape shape, const QImage& texture);
+    // The interior of closed polygons (logical coordinates, finite and within
+    // coordinateLimit) by `rule`, tiled with `texture` (RGB32, or premultiplied ARGB32 drawn
+    // over).
+    void FillShape(const Polygons& polygons, FillRule rule, const QImage& texture);
     // The line from (x1, y1) to (x2, y2), `thickness` device pixels thick, and the outline of
     // a rectangle drawn so wide centred on its edges (Lines_p.h), in a premultiplied colour.
     void StrokeLine(double x1, double y1, double x2, double y2, int thickness, quint32 premultiplied);
     void StrokeFrame(double x, double y, double width, double height, int thickness, quint32 premultiplied);
 
-    // Makes what is queued on `image` (32-bit, laid out as the map says), on the device
-    // pixels of `clip` within the area. The queue keeps its calls, and may be made again.
-    void Make(QImage& image, const QRegion& clip);
+    // Renders what is queued on `image` (32-bit, laid out as the map says), on the device
+    // pixels of `clip` within the area. The queue keeps its calls, and may be rendered again.
+    void Render(QImage& image, const QRegion& clip) const;
 
     // The device pixels of the area where this queue's picture may differ from `last`'s:
     // the whole area unless both have one map and area, and otherwise every pixel that a
@@ -66,7 +67,4 @@ private:
     QRect area;
     RasterContext& context;
     std::vector<Call> calls;
-    // Where a queue bound to an image is made when it is destroyed.
-    QImage* boundImage = nullptr;
-    QRegion boundClip;
 };

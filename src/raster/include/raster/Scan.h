@@ -1,16 +1,8 @@
-// A shape ready for scan conversion: its edges on the device, ordered by the first row
-// they cross, with its fill rule. Which device pixels it covers is Scan's (Scan_p.h): a
-// pixel is covered when its centre is inside the shape, its winding number there (the sum of
-// the directions of the edges crossing its row at or left of its centre) odd, or not zero,
-// as the rule says.
+// What scan conversion (Scan_p.h) hands its sinks, and the scratch space it keeps from one
+// scan to the next, which a raster context holds.
 #pragma once
 
-#include "raster/Target.h"
-
-#include "geometry/Limit.h"
-#include "geometry/Path.h"
-#include "geometry/Polygon.h"
-
+#include <cstddef>
 #include <vector>
 
 // The device columns x <= c < x + width of one row.
@@ -19,32 +11,6 @@ struct Span {
     int width = 0;
 };
 
-// One edge of a shape, in device pixels relative to the map's origin.
-struct ScanEdge {
-    double x0 = 0, y0 = 0;  // its upper end
-    double slope = 0;       // its dx / dy
-    int first = 0;          // the rows whose centres it spans: first <= row < last
-    int last = 0;
-    int direction = 0;      // +1 where it runs down, -1 where it runs up: the winding it adds
-
-    bool operator==(const ScanEdge&) const = default;
-};
-
-struct ScanShape {
-    std::vector<ScanEdge> edges;  // ordered by first row
-    FillRule rule = FillRule::EvenOdd;
-    // The device rows that some edge spans: top <= y < bottom.
-    int top = 0;
-    int bottom = 0;
-
-    bool operator==(const ScanShape&) const = default;
-};
-
-// The edges of closed polygons, in logical coordinates, finite and within coordinateLimit
-// (geometry/Limit.h), on the device as `map` places them.
-ScanShape MakeScanShape(const Polygons& polygons, FillRule rule, const DeviceMap& map);
-
-// Scratch space for scanning, kept from one scan to the next by whoever scans.
 struct ScanScratch {
     struct Crossing {
         double x;
