@@ -108,10 +108,10 @@ QImage Picture(TMyPanel& panel, double ratio)
 }
 
 // The panel's paint and its parts: the texture's decode, the geometry, the fill and the
-// strokes, each into `frame` with a raster context kept from round to round, as the panel
-// keeps the session's.
+// strokes, each into `frame` with the session's raster context, kept from round to round as
+// it is for the panel.
 Runs PartRuns(TMyPanel& panel, bool warped, const std::function<void()>& paint, const Scene& scene,
-              const std::array<TGPPointF, 4>& pts, QImage& frame, RasterContext& context)
+              const std::array<TGPPointF, 4>& pts, QImage& frame)
 {
     struct Parts {
         TGPGraphicsPath source;
@@ -135,13 +135,13 @@ Runs PartRuns(TMyPanel& panel, bool warped, const std::function<void()>& paint, 
              path->GetBounds(&b);
              path->Warp(pts.data(), 4, b);
          }},
-        {"fill", [parts, &frame, &context] {
-             DeviceContext dc(frame, context);
+        {"fill", [parts, &frame] {
+             DeviceContext dc(frame);
              TGPGraphics g(&dc);
              g.FillPath(&parts->brush, parts->warped.get());
          }},
-        {"strokes", [pts, &frame, &context] {
-             DeviceContext dc(frame, context);
+        {"strokes", [pts, &frame] {
+             DeviceContext dc(frame);
              TGPGraphics g(&dc);
              TGPPen pen(0xFF000000);
              for (const auto& [i, j] : outline)
@@ -239,8 +239,7 @@ void MeasureRow(TMyPanel& panel, QSize size, double ratio, int side, bool warped
         else
             panel.render(&scaled);
     };
-    RasterContext context;
-    Runs runs = PartRuns(panel, warped, paint, scene, pts, frame, context);
+    Runs runs = PartRuns(panel, warped, paint, scene, pts, frame);
     for (auto& run : FloorRuns(scene))
         runs.push_back(std::move(run));
     for (const std::unique_ptr<Peer>& peer : peers)

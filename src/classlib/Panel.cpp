@@ -104,13 +104,11 @@ void TPanel::Repaint()
 {
     if (!isVisible() || !updatesEnabled())
         return;
-    // The drawing is queued before any pixel is drawn, so where it differs from what the
+    // The drawing is recorded before any pixel is drawn, so where it differs from what the
     // panel shows is known in time to paint, and send to the screen, only that.
-    recorded = Record();
-    recordedDifference = Difference(*recorded);
-    repaint(recorded->Cover(Unshown(*recorded, recordedDifference)));
-    if (recorded)
-        Show(std::move(recorded), recordedDifference);
+    const double ratio = devicePixelRatioF();
+    repaint(drawing.Record(size(), ratio, QPointF(mapTo(window(), QPoint())) * ratio, Drawing()));
+    update(drawing.FinishRepaint());
 }
 
 void TPanel::Paint()
@@ -135,59 +133,19 @@ void TPanel::MouseUp(TMouseButton, TShiftState, int, int) {}
 
 void TPanel::paintEvent(QPaintEvent*)
 {
-    std::unique_ptr<DeviceContext> dc = std::exchange(recorded, nullptr);
-    const bool fromRepaint = dc != nullptr;
-    if (!dc)
-        dc = Record();
-    const bool asRecorded = dc->MakeOn(*this);
-    if (!asRecorded) {
-        // Not where the drawing was queued for: a paint into another device, a grab.
-        dc = std::make_unique<DeviceContext>(*this);
-        Draw(*dc);
-        dc->Make();
-    }
     QBackingStore* store = window()->backingStore();
-    if (store && dc->MadeOn() == store->paintDevice()) {
-        const QRegion difference = fromRepaint && asRecorded ? recordedDifference : Difference(*dc);
-        Show(std::move(dc), difference);
-    }
+    update(drawing.Present(*this, store ? store->paintDevice() : nullptr, Drawing()));
     qCDebug(lcPaint, "painted");
 }
 
-std::unique_ptr<DeviceContext> TPanel::Record()
+RetainedDrawing::Drawing TPanel::Drawing()
 {
-    const double ratio = devicePixelRatioF();
-    auto dc = std::make_unique<DeviceContext>(size(), ratio, QPointF(mapTo(window(), QPoint())) * ratio);
-    Draw(*dc);
-    return dc;
-}
-
-void TPanel::Draw(DeviceContext& dc)
-{
-    canvas.handle = &dc;
-    canvas.palette = &palette();
-    Paint();
-    canvas.handle = nullptr;
-}
-
-QRegion TPanel::Difference(const DeviceContext& next) const
-{
-    return shown ? next.Damage(*shown) : QRegion(next.Area());
-}
-
-QRegion TPanel::Unshown(const DeviceContext& next, const QRegion& difference) const
-{
-    return stale.united(difference).intersected(next.Area());
-}
-
-void TPanel::Show(std::unique_ptr<DeviceContext> next, const QRegion& difference)
-{
-    stale = Unshown(*next, difference).subtracted(next->Made());
-    shown = std::move(next);
-    // What a paint the window system asked for left showing an older picture, as where a
-    // changed texture file lies outside it, is painted next; once, unless it changes again.
-    if (!difference.isEmpty() && !stale.isEmpty())
-        update(shown->Cover(stale));
+    return [this](DeviceContext& dc) {
+        canvas.handle = &dc;
+        canvas.palette = &palette();
+        Paint();
+        canvas.handle = nullptr;
+    };
 }
 
 void TPanel::Press(QMouseEvent* event, bool secondClick)

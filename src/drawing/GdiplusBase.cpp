@@ -29,6 +29,15 @@ RasterContext* SessionRasterContext()
     return raster.get();
 }
 
+RasterContext& SessionOrOwnRasterContext(std::unique_ptr<RasterContext>& own)
+{
+    if (raster)
+        return *raster;
+    if (!own)
+        own = std::make_unique<RasterContext>();
+    return *own;
+}
+
 Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void* output)
 {
     if (!token || !input || output || input->SuppressBackgroundThread)

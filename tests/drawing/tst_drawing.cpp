@@ -1,5 +1,6 @@
 #include "drawing/Gdiplus.h"
 #include "drawing/ImageCache.h"
+#include "drawing/RetainedDrawing.h"
 #include "raster/Queue.h"
 #include "reference/TestImages.h"
 #include "geometry/Warp.h"
@@ -555,22 +556,22 @@ void tst_Drawing::coverHoldsTheDevicePixels_data()
         QTest::addRow("%g", ratio) << ratio << QPoint(5, 35);
 }
 
-// The logical pixels that Cover gives for any device pixels of the surface, placed on the
+// The logical pixels that LogicalCover gives for any device pixels of the surface, placed on the
 // device as Qt places a widget's region, hold every one of them, and little more.
 void tst_Drawing::coverHoldsTheDevicePixels()
 {
     QFETCH(double, ratio);
     QFETCH(QPoint, at);
     const QSize size(300, 200);
-    const DeviceContext dc(size, ratio, QPointF(at) * ratio);
+    const DeviceMap map = MakeDeviceMap(ratio, QPointF(at) * ratio);
     const QTransform qt = QTransform::fromScale(ratio, ratio);
+    const QRect area = qt.map(QRegion(QRect(at, size))).boundingRect();
     std::mt19937 random(unsigned(ratio * 100));
     for (int i = 0; i < 2000; ++i) {
-        const QRect area = dc.Area();
         const int x = area.left() + int(random() % unsigned(area.width()));
         const int y = area.top() + int(random() % unsigned(area.height()));
         const QRect device(x, y, 1 + int(random() % 40), 1 + int(random() % 3));
-        const QRegion placed = qt.map(dc.Cover(device).translated(at));
+        const QRegion placed = qt.map(LogicalCover(device, map).translated(at));
         // At most a logical pixel more each way.
         const int pixel = int(std::ceil(ratio));
         if (QRegion(device).subtracted(placed) != QRegion() ||

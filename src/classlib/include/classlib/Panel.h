@@ -7,8 +7,9 @@
 // palette's light and dark colours (clBtnHighlight, clBtnShadow) around a fill in the
 // panel's colour. Qt composes every widget paint off-screen in its backing store before it
 // reaches the screen, which is what double buffering asks; the property is kept as the
-// design states it. The backing store also keeps the panel's last picture, so Repaint
-// draws, and sends to the screen, only the pixels where the new picture may differ from it.
+// design states it. The backing store also keeps the panel's last picture, which the
+// panel's retained drawing (drawing/RetainedDrawing.h) keeps track of, so Repaint draws,
+// and sends to the screen, only the pixels where the new picture may differ from it.
 // Left out: captions, bevel styles and widths, borders, alignment, docking and the
 // optional event properties.
 #pragma once
@@ -17,10 +18,9 @@
 #include "classlib/Controls.h"
 #include "classlib/SysUtils.h"
 #include "classlib/Types.h"
+#include "drawing/RetainedDrawing.h"
 
 #include <QWidget>
-
-#include <memory>
 
 class TPanel : public QWidget {
 public:
@@ -69,31 +69,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A paint's drawing, queued for the panel's place in its window's backing store.
-    std::unique_ptr<DeviceContext> Record();
-    void Draw(DeviceContext& dc);
-    // The device pixels of the backing store where `next` may differ from what was last made
-    // there.
-    QRegion Difference(const DeviceContext& next) const;
-    // The device pixels that must be made for the backing store to show `next`: where it
-    // differs from the last drawing, and where the last drawing is not shown yet.
-    QRegion Unshown(const DeviceContext& next, const QRegion& difference) const;
-    // `next`, which differs from the last drawing at `difference`, has been made on the
-    // backing store, on its Made() pixels, or on none.
-    void Show(std::unique_ptr<DeviceContext> next, const QRegion& difference);
+    // Paint, on the canvas over the device context it is handed.
+    RetainedDrawing::Drawing Drawing();
     void Press(QMouseEvent* event, bool secondClick);
     void RecordAnchorMargins();
     void FollowParent();
 
     TCanvas canvas;
-    // What the backing store shows of the panel: the last drawing made there, and the device
-    // pixels that may not show it yet.
-    std::unique_ptr<DeviceContext> shown;
-    QRegion stale;
-    // Repaint's drawing, until the paint it asks for makes it, and where it differs from
-    // `shown`.
-    std::unique_ptr<DeviceContext> recorded;
-    QRegion recordedDifference;
+    RetainedDrawing drawing;
     TAnchors anchors{akLeft, akTop};
     int rightMargin = 0;
     int bottomMargin = 0;

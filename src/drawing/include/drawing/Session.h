@@ -5,6 +5,8 @@
 
 #include "drawing/ImageCache.h"
 
+#include <memory>
+
 class RasterContext;
 
 // The last texture file read and its picture; only while a session is started.
@@ -12,3 +14,5 @@ ImageCache& SessionImageCache();
 
 // What the raster keeps from one paint to the next; null outside a session.
 RasterContext* SessionRasterContext();
+// The session's raster context, or outside a session `own`, made when first needed.
+RasterContext& SessionOrOwnRasterContext(std::unique_ptr<RasterContext>& own);
