@@ -4,7 +4,7 @@
 // is the one beside the executable, which every process started from there reads: runs in
 // parallel (libFuzzer's -fork, -jobs) go each from a copy of the directory of its own.
 #include "FuzzSupport.h"
-#include "Unit1.h"
+#include "WindowSupport.h"
 
 #include "drawing/GdiplusBase.h"
 
@@ -27,18 +27,6 @@ QString InDir(const char* name)
     return QCoreApplication::applicationDirPath() + "/" + name;
 }
 
-void Settle()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
-
-void Send(TMyPanel& panel, QEvent::Type type, QPoint at, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&panel, &event);
-}
-
 void Place(QWidget& form, int screen)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -48,18 +36,9 @@ void Place(QWidget& form, int screen)
     Settle();
 }
 
-// The window's backing store over the panel against a full paint of the window.
 void RequireShownIsFull(TForm1& form, const TMyPanel& panel)
 {
-    const auto* store = static_cast<const QImage*>(form.backingStore()->paintDevice());
-    const double ratio = store->devicePixelRatio();
-    const QRect area = QTransform::fromScale(ratio, ratio).map(QRegion(panel.geometry())).boundingRect();
-    QImage full(store->size(), QImage::Format_RGB32);
-    full.setDevicePixelRatio(ratio);
-    full.fill(Qt::gray);
-    form.render(&full);
-    Require(store->copy(area).convertToFormat(QImage::Format_RGB32) == full.copy(area),
-            "the window shows what a full paint of it shows");
+    Require(Shown(form, panel) == FullPaint(form, panel), "the window shows what a full paint of it shows");
 }
 
 void ChangeTexture(Bytes& in)
@@ -83,8 +62,7 @@ void Play(Bytes& in, TForm1& form, TMyPanel& panel)
         const std::uint8_t op = in.Next<std::uint8_t>();
         switch (op % 8) {
         case 0: case 1: case 2: case 3: {
-            const TGPPointF c = panel.Corners()[op % 4];
-            QPoint at(int(std::floor(c.X)), int(std::floor(c.Y)));
+            QPoint at = Corner(panel, op % 4);
             Send(panel, QEvent::MouseButtonPress, at, Qt::LeftButton);
             for (int m = 1 + op / 8 % 4; m > 0; --m) {
                 at += QPoint(in.Next<std::int16_t>(), in.Next<std::int16_t>()) / (op & 0x80 ? 1 : 256);
@@ -140,10 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         form.resize(40 + in.Next<std::uint8_t>(), 60 + in.Next<std::uint8_t>());
         form.show();
         Place(form, in.Next<std::uint8_t>());
-        TMyPanel* panel = nullptr;
-        for (QWidget* child : form.findChildren<QWidget*>())
-            if (auto* found = dynamic_cast<TMyPanel*>(child))
-                panel = found;
+        TMyPanel* panel = PanelOf(form);
         Require(panel && panel->LaidOut(), "the window shows its panel");
         RequireShownIsFull(form, *panel);
         Play(in, form, *panel);

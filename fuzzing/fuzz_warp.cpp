@@ -1,7 +1,7 @@
 // Any panel size and any four corners: as pointer positions through the panel, or as any
 // floats, not-a-number and infinities included, straight to the warp and the drawing.
 #include "FuzzSupport.h"
-#include "Unit1.h"
+#include "WindowSupport.h"
 
 #include "drawing/Gdiplus.h"
 #include "geometry/Warp.h"
@@ -28,12 +28,6 @@ std::u16string TileFile()
     return (QCoreApplication::applicationDirPath() + "/tile.png").toStdU16String();
 }
 
-void Send(TMyPanel& panel, QEvent::Type type, QPointF at, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&panel, &event);
-}
-
 void ThroughThePanel(Bytes& in, int width, int height)
 {
     {
@@ -42,9 +36,8 @@ void ThroughThePanel(Bytes& in, int width, int height)
         QImage image = Surface(width, height);
         panel.render(&image);
         for (int i = 0; i < 4; ++i) {
-            const TGPPointF corner = panel.Corners()[i];
             const double x = in.Next<std::int32_t>(), y = in.Next<std::int32_t>();
-            Send(panel, QEvent::MouseButtonPress, QPointF(std::floor(corner.X), std::floor(corner.Y)), Qt::LeftButton);
+            Send(panel, QEvent::MouseButtonPress, Corner(panel, i), Qt::LeftButton);
             Send(panel, QEvent::MouseMove, QPointF(x, y), Qt::LeftButton);
             Send(panel, QEvent::MouseButtonRelease, QPointF(x, y), Qt::NoButton);
             panel.render(&image);

@@ -2,7 +2,7 @@
 // repaint would: random drags, texture files swapped under partial exposes, Reset,
 // resizes and moves between screens of other device pixel ratios (screens.json), each
 // step's backing store against a full paint of the window at that moment.
-#include "Unit1.h"
+#include "WindowSupport.h"
 
 #include "classlib/Application.h"
 #include "drawing/GdiplusBase.h"
@@ -30,25 +30,6 @@ QScreen* ScreenOf(double ratio)
     return nullptr;
 }
 
-// Until the paints that the last step asked for, and those they asked for, are done.
-void Settle()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
-
-void Send(TMyPanel& panel, QEvent::Type type, QPoint at, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, at, panel.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(&panel, &event);
-}
-
-QPoint Corner(const TMyPanel& panel, int i)
-{
-    return {int(std::floor(panel.Corners()[i].X)), int(std::floor(panel.Corners()[i].Y))};
-}
-
 // The paints that reach the panel, and the logical pixels each repaints.
 class PaintLog : public QObject {
 public:
@@ -74,9 +55,7 @@ struct Window {
         form->AfterConstruction();
         form->show();
         Place(screen);
-        for (QWidget* child : form->findChildren<QWidget*>())
-            if (auto* found = dynamic_cast<TMyPanel*>(child))
-                panel = found;
+        panel = PanelOf(*form);
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QVERIFY(QTest::qWaitFor([&] { return panel->LaidOut(); }));
         Settle();
@@ -88,24 +67,8 @@ struct Window {
         Settle();
     }
     double Ratio() const { return form->devicePixelRatioF(); }
-    // The panel's device pixels in the window's backing store, where Qt puts them.
-    QRect Area() const { return QTransform::fromScale(Ratio(), Ratio()).map(QRegion(panel->geometry())).boundingRect(); }
-    // What the window shows of the panel.
-    QImage Shown() const
-    {
-        const auto* store = static_cast<const QImage*>(form->backingStore()->paintDevice());
-        return store->copy(Area()).convertToFormat(QImage::Format_RGB32);
-    }
-    // A full paint of the window now, into an image of its own.
-    QImage Full() const
-    {
-        const QImage* store = static_cast<const QImage*>(form->backingStore()->paintDevice());
-        QImage image(store->size(), QImage::Format_RGB32);
-        image.setDevicePixelRatio(Ratio());
-        image.fill(Qt::gray);
-        form->render(&image);
-        return image.copy(Area());
-    }
+    QImage Shown() const { return ::Shown(*form, *panel); }
+    QImage Full() const { return FullPaint(*form, *panel); }
 };
 
 QString TextureFile()

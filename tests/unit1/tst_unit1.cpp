@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "WindowSupport.h"
 
 #include "classlib/Application.h"
 #include "drawing/Session.h"
@@ -32,14 +32,6 @@ QRgb System(QPalette::ColorRole role)
     return QApplication::palette().color(role).rgb();
 }
 
-TMyPanel* PanelOf(QWidget& form)
-{
-    for (QWidget* child : form.findChildren<QWidget*>())
-        if (auto* panel = dynamic_cast<TMyPanel*>(child))
-            return panel;
-    return nullptr;
-}
-
 std::unique_ptr<TForm1> MakeForm()
 {
     auto form = std::make_unique<TForm1>(nullptr);
@@ -64,11 +56,6 @@ QImage Render(TMyPanel& panel)
     QImage image(panel.size(), QImage::Format_RGB32);
     panel.render(&image);
     return image;
-}
-
-QPoint Corner(const TMyPanel& panel, int i)
-{
-    return {int(panel.Corners()[i].X), int(panel.Corners()[i].Y)};
 }
 
 Qt::MouseButton ButtonNamed(const QString& name)
