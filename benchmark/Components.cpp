@@ -130,7 +130,7 @@ void Sources(const RasterTuning& machine)
     std::printf("\neach texel source by texture width (64 rows), on frames of 859x567 and 1920x1080 device pixels at\n"
                 "ratios 1, 1.5 and 2 (repeat: one repeat laid out on the device); ms a frame\n");
     std::printf("%-12s %6s %9s %8s %8s %8s %9s\n", "frame", "width", "own rows", "repeat", "layout", "gather", "chosen");
-    const char* names[] = {"chosen", "own rows", "repeat", "layout", "gather"};
+    const char* names[] = {"automatic", "own rows", "repeat", "layout", "gather"};
     for (const QSize device : {QSize(859, 567), QSize(1920, 1080)})
         for (double ratio : {1.0, 1.5, 2.0})
             for (int width : {4, 8, 16, 56, 256, 1024}) {

@@ -4,8 +4,8 @@
 
 namespace {
 
-// The distance of a cubic's control points from its ends that makes a quarter circle
-// with the least radial error: 4/3 (sqrt 2 - 1).
+// The control points' distance along the tangents, over the radius, that puts each quarter's
+// middle on the circle: 4/3 (sqrt 2 - 1).
 constexpr double kappa = 0.5522847498307936;
 
 void Append(Path& path, double x, double y, std::uint8_t type)

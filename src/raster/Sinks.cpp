@@ -24,11 +24,11 @@ quint32* RowOf(uchar* bits, qsizetype stride, int y)
     });
 }
 
-TexelSource Chosen(const RasterTuning& tuning, const QImage& texture, bool whole)
+TexelSource ChooseTexelSource(const RasterTuning& tuning, const QImage& texture, bool whole)
 {
     if (tuning.texels == TexelSource::OwnRows)
         return whole ? TexelSource::OwnRows : TexelSource::Gather;
-    if (tuning.texels != TexelSource::Chosen)
+    if (tuning.texels != TexelSource::Automatic)
         return tuning.texels;
     return whole && texture.width() >= tuning.narrowTexels ? TexelSource::OwnRows : TexelSource::Period;
 }
@@ -68,25 +68,25 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
     , whole(map.ratio == 1 && map.fraction.isNull())
     , opaque(texture.format() == QImage::Format_RGB32)
     , stores(pixels::Stores::Of(*target.tuning, target.stream))
-    , source(texels::OwnRows(texture, map.origin.x()))
+    , source(texels::Repeating(texture, map.origin.x()))
 {
     const int width = target.image->width();
-    chosen = Chosen(context.tuning, texture, whole);
-    if (chosen == TexelSource::Period) {
+    texelSource = ChooseTexelSource(context.tuning, texture, whole);
+    if (texelSource == TexelSource::Period) {
         if (const QImage* period = context.DevicePeriod(texture, map, width)) {
-            source.emplace<texels::OwnRows>(*period, 0);
+            source.emplace<texels::Repeating>(*period, 0);
             return;
         }
-        chosen = TexelSource::Layout;
+        texelSource = TexelSource::Layout;
     }
-    if (chosen == TexelSource::Layout) {
+    if (texelSource == TexelSource::Layout) {
         if (const QImage* layout = context.DeviceLayout(texture, map, width)) {
             source.emplace<texels::Layout>(*layout);
             return;
         }
-        chosen = whole ? TexelSource::OwnRows : TexelSource::Gather;
+        texelSource = whole ? TexelSource::OwnRows : TexelSource::Gather;
     }
-    if (chosen == TexelSource::Gather) {
+    if (texelSource == TexelSource::Gather) {
         const QRect& clip = target.clip;
         source.emplace<texels::Gather>(texture, context.TexelColumns(map, texture.width(), clip.left(), clip.width()),
                                        clip.left(), context.GatherScratch(texels::Gather::scratchPixels));

@@ -56,7 +56,7 @@ public:
     TextureSink(const RasterTarget& target, const QImage& texture, RasterContext& context);
     void Row(int y, std::span<const Span> spans) override;
     bool Opaque() const { return opaque; }
-    TexelSource Source() const { return chosen; }
+    TexelSource Source() const { return texelSource; }
 
 private:
     template <class From>
@@ -84,9 +84,9 @@ private:
     bool whole;  // ratio 1 on a whole-pixel offset: a texel a device pixel, in step with it
     bool opaque;
     pixels::Stores stores;
-    TexelSource chosen = TexelSource::Chosen;
+    TexelSource texelSource = TexelSource::Automatic;
     // A repeat laid out on the device is a texture with rows of its own.
-    std::variant<texels::OwnRows, texels::Layout, texels::Gather> source;
+    std::variant<texels::Repeating, texels::Layout, texels::Gather> source;
     // The last row handed and its texel row: rows mostly come one after another.
     int lastRow = 0, lastTexelRow = -1;
 };

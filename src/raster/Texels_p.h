@@ -12,11 +12,12 @@
 
 namespace texels {
 
-// The texture's own row: a run for each repeat across the span. At ratio 1 on whole pixels,
-// where device column x shows texel column x - dx.
-class OwnRows {
+// Rows whose columns repeat across the device, a run for each repeat across the span, where
+// device column x shows column x - dx: the texture's own rows at ratio 1 on whole pixels
+// (TexelSource::OwnRows), or one repeat laid out on the device (TexelSource::Period).
+class Repeating {
 public:
-    OwnRows(const QImage& texture, int dx)
+    Repeating(const QImage& texture, int dx)
         : bits(texture.constBits()), stride(texture.bytesPerLine()), width(texture.width()), dx(dx) {}
 
     template <class Put>

@@ -57,8 +57,8 @@ private slots:
     void matchesReference();
     void thresholdsMatchReference_data();
     void thresholdsMatchReference();
-    void texelSourceAsChosen_data();
-    void texelSourceAsChosen();
+    void texelSourceAsAutomatic_data();
+    void texelSourceAsAutomatic();
     void linesAndFramesMatchReference_data();
     void linesAndFramesMatchReference();
     void rectanglesMeetQtsWidgets_data();
@@ -81,7 +81,7 @@ struct Forced {
     TexelSource texels;
 };
 const Forced sources[] = {
-    {"chosen", TexelSource::Chosen},
+    {"automatic", TexelSource::Automatic},
     {"own rows", TexelSource::OwnRows},
     {"one repeat laid out", TexelSource::Period},
     {"layout", TexelSource::Layout},
@@ -214,7 +214,7 @@ void tst_Raster::thresholdsMatchReference_data()
         for (const auto& [name, texture] : textures)
             for (double ratio : {1.0, 1.5})
                 for (bool streaming : {false, true}) {
-                    RasterTuning tuning = Tuned(TexelSource::Chosen, streaming);
+                    RasterTuning tuning = Tuned(TexelSource::Automatic, streaming);
                     threshold.set(tuning);
                     QTest::addRow("%s / %s / %g / %s", threshold.name, name, ratio, streaming ? "streaming" : "cached")
                         << ratio << texture << tuning;
@@ -239,7 +239,7 @@ void tst_Raster::thresholdsMatchReference()
 
 Q_DECLARE_METATYPE(TexelSource)
 
-void tst_Raster::texelSourceAsChosen_data()
+void tst_Raster::texelSourceAsAutomatic_data()
 {
     QTest::addColumn<double>("ratio");
     QTest::addColumn<QSize>("texture");
@@ -247,28 +247,28 @@ void tst_Raster::texelSourceAsChosen_data()
     QTest::addColumn<TexelSource>("source");
     RasterTuning small;
     small.layoutBytes = 1000;
-    const RasterTuning chosen;
+    const RasterTuning automatic;
     // On a target 100 pixels wide.
-    QTest::newRow("ratio 1, narrow: one repeat laid out") << 1.0 << QSize(8, 8) << chosen << TexelSource::Period;
-    QTest::newRow("ratio 1, wide: own rows") << 1.0 << QSize(64, 8) << chosen << TexelSource::OwnRows;
+    QTest::newRow("ratio 1, narrow: one repeat laid out") << 1.0 << QSize(8, 8) << automatic << TexelSource::Period;
+    QTest::newRow("ratio 1, wide: own rows") << 1.0 << QSize(64, 8) << automatic << TexelSource::OwnRows;
     QTest::newRow("ratio 1, narrow, no layout fits: own rows") << 1.0 << QSize(8, 8) << small << TexelSource::OwnRows;
-    QTest::newRow("ratio 2, narrow: one repeat laid out") << 2.0 << QSize(8, 8) << chosen << TexelSource::Period;
-    QTest::newRow("ratio 1.1: no repeat of whole pixels, laid out") << 1.1 << QSize(8, 8) << chosen << TexelSource::Layout;
+    QTest::newRow("ratio 2, narrow: one repeat laid out") << 2.0 << QSize(8, 8) << automatic << TexelSource::Period;
+    QTest::newRow("ratio 1.1: no repeat of whole pixels, laid out") << 1.1 << QSize(8, 8) << automatic << TexelSource::Layout;
     // 10 x 1.1 is 11 exactly, but column 16's centre falls a rounding short of texel 5.
     QTest::newRow("ratio 1.1, a repeat of whole pixels that columns round apart: laid out")
-        << 1.1 << QSize(10, 8) << chosen << TexelSource::Layout;
-    QTest::newRow("ratio 1.5, a repeat past half the target: laid out") << 1.5 << QSize(300, 8) << chosen
+        << 1.1 << QSize(10, 8) << automatic << TexelSource::Layout;
+    QTest::newRow("ratio 1.5, a repeat past half the target: laid out") << 1.5 << QSize(300, 8) << automatic
                                                                         << TexelSource::Layout;
     QTest::newRow("ratio 1.5, no layout fits: gathered") << 1.5 << QSize(300, 8) << small << TexelSource::Gather;
     QTest::newRow("ratio 1.5, own rows forced: gathered")
         << 1.5 << QSize(64, 8) << Tuned(TexelSource::OwnRows, false) << TexelSource::Gather;
     for (const Forced& forced : sources)
-        if (forced.texels != TexelSource::Chosen)
+        if (forced.texels != TexelSource::Automatic)
             QTest::addRow("ratio 1, %s forced", forced.name) << 1.0 << QSize(8, 8) << Tuned(forced.texels, false) << forced.texels;
 }
 
 // Which source a texture fill takes its texels from, by the rules TextureSink states.
-void tst_Raster::texelSourceAsChosen()
+void tst_Raster::texelSourceAsAutomatic()
 {
     QFETCH(double, ratio);
     QFETCH(QSize, texture);
@@ -315,7 +315,7 @@ void tst_Raster::linesAndFramesMatchReference()
         {5, 45, 65, 45, 2, 0x00000000},      // transparent: nothing
     };
     // Written past the caches through several rectangles, as a large frame would be.
-    const RasterTuning tuning = Tuned(TexelSource::Chosen, clip.rectCount() > 1, 64 * 4 * 5);
+    const RasterTuning tuning = Tuned(TexelSource::Automatic, clip.rectCount() > 1, 64 * 4 * 5);
     Compare(QSize(qCeil(70 * ratio + offset.x()), qCeil(60 * ratio + offset.y())), map, clip, tuning,
             [&](reference::Calls& calls) {
                 for (const Line& l : lines)

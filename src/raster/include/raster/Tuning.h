@@ -9,12 +9,12 @@
 
 // Where a texture fill takes the texels of a span from (Texels_p.h).
 enum class TexelSource {
-    Chosen,   // each fill chooses by the rules of TextureSink (Sinks_p.h)
-    OwnRows,  // the texture's own rows, a run for each repeat; only at ratio 1 on whole pixels
-    Period,   // one repeat of the texture laid out on the device, a run for each repeat; only
-              // where a repeat is a whole number of device pixels, elsewhere the layout
-    Layout,   // the texture's rows laid out on the device across the target, a run a span
-    Gather,   // each device pixel's texel looked up in turn
+    Automatic,  // each fill chooses by the rules of TextureSink (Sinks_p.h)
+    OwnRows,    // the texture's own rows, a run for each repeat; only at ratio 1 on whole pixels
+    Period,     // one repeat of the texture laid out on the device, a run for each repeat; only
+                // where a repeat is a whole number of device pixels, elsewhere the layout
+    Layout,     // the texture's rows laid out on the device across the target, a run a span
+    Gather,     // each device pixel's texel looked up in turn
 };
 
 struct RasterTuning {
@@ -32,12 +32,14 @@ struct RasterTuning {
     // more in calls than the layout costs in reads.
     int narrowTexels = 32;
     // Copies whose destination lies within a cache line past their source modulo 4 KiB go
-    // through vector moves: AMD's processors copy those five times slower with the C
-    // library's `rep movsb`.
+    // through vector moves: AMD's processors copy those up to five times slower with the C
+    // library's `rep movsb`. The layouts on the device keep most of their rows off those
+    // distances on every processor (RasterContext::DeviceLayout); this catches the rest, and
+    // the texture's own rows, which lie where the texture was decoded.
     bool copyGuard = true;
     // SSE2 moves and streaming stores; without them the same in plain C++.
     bool vectors = true;
-    TexelSource texels = TexelSource::Chosen;
+    TexelSource texels = TexelSource::Automatic;
 
     // The choices for the processor this runs on, from its vendor and its cache sizes, as
     // the kernel reports them (the C library's own reading can be far off under a hypervisor).
