@@ -34,7 +34,7 @@ public:
     // The device that holds the pixels: a widget's is its window's backing store.
     const QPaintDevice* Landing() const { return landing; }
 
-    // Renders `queue` within the paint's clip; the device pixels it made, on Landing().
+    // Renders `queue` within the paint's clip; the device pixels it rendered, on Landing().
     QRegion Render(const RasterQueue& queue);
 
 private:

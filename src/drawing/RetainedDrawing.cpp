@@ -48,8 +48,8 @@ QRegion RetainedDrawing::Present(QPaintDevice& device, const QPaintDevice* store
         next = RecordFor(paint.Map(), paint.Area(), draw);
         difference = Difference(*next);
     }
-    const QRegion made = paint.Render(*next);
-    return Show(std::move(next), difference, made);
+    const QRegion rendered = paint.Render(*next);
+    return Show(std::move(next), difference, rendered);
 }
 
 std::unique_ptr<RasterQueue> RetainedDrawing::RecordFor(const DeviceMap& map, const QRect& area, const Drawing& draw)
@@ -70,9 +70,9 @@ QRegion RetainedDrawing::Unshown(const RasterQueue& next, const QRegion& differe
     return stale.united(difference).intersected(next.Area());
 }
 
-QRegion RetainedDrawing::Show(std::unique_ptr<RasterQueue> next, const QRegion& difference, const QRegion& made)
+QRegion RetainedDrawing::Show(std::unique_ptr<RasterQueue> next, const QRegion& difference, const QRegion& rendered)
 {
-    stale = Unshown(*next, difference).subtracted(made);
+    stale = Unshown(*next, difference).subtracted(rendered);
     shown = std::move(next);
     // What a paint the window system asked for left showing an older picture, as where a
     // changed texture file lies outside it, is painted next; once, unless it changes again.

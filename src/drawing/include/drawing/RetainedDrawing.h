@@ -44,7 +44,7 @@ public:
     // logical pixels to repaint now for the store to show it.
     QRegion Record(QSize size, double ratio, QPointF offset, const Drawing& draw);
     // Ends the repaint that Record asked for. A recording that no paint presented (nothing
-    // to repaint, or a window not exposed) is taken as shown with none of its pixels made;
+    // to repaint, or a window not exposed) is taken as shown with none of its pixels rendered;
     // returns the logical pixels still to update.
     QRegion FinishRepaint();
 
@@ -61,8 +61,8 @@ private:
     // last drawing shown, and where the store may not show that one yet.
     QRegion Unshown(const RasterQueue& next, const QRegion& difference) const;
     // `next`, which differs from the last drawing shown at `difference`, now shows on the
-    // store at the device pixels `made`; returns the logical pixels still to update.
-    QRegion Show(std::unique_ptr<RasterQueue> next, const QRegion& difference, const QRegion& made);
+    // store at the device pixels `rendered`; returns the logical pixels still to update.
+    QRegion Show(std::unique_ptr<RasterQueue> next, const QRegion& difference, const QRegion& rendered);
 
     // Declared first, so that it outlives the queues made with it.
     std::unique_ptr<RasterContext> ownContext;

@@ -5,7 +5,7 @@
 // rendered in one pass, which writes each pixel once. The bands' size and whether the frame is
 // written past the caches are the context's tuning.
 // The calls are kept as values, so that two queues for one area tell where their pictures
-// may differ: a target that shows one needs only those pixels made to show the other.
+// may differ: a target that shows one needs only those pixels rendered to show the other.
 #pragma once
 
 #include "raster/Context.h"
