@@ -103,7 +103,7 @@ public:
         if (x)
             XCloseDisplay(x);
     }
-    bool Usable() const { return damage != 0; }
+    bool IsUsable() const { return damage != 0; }
 
     void Move(QPoint to)
     {
@@ -205,7 +205,7 @@ bool Drag(const QProcessEnvironment& env, const QByteArray& display, qint64 serv
     const QPoint corner = at + QPoint(r.Right, r.Bottom);
 
     Screen x(display);
-    if (!x.Usable()) {
+    if (!x.IsUsable()) {
         error = "no XTest or DAMAGE on the X server";
         return false;
     }

@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         form.show();
         Place(form, in.Next<std::uint8_t>());
         TMyPanel* panel = PanelOf(form);
-        Require(panel && panel->LaidOut(), "the window shows its panel");
+        Require(panel && panel->IsLaidOut(), "the window shows its panel");
         RequireShownIsFull(form, *panel);
         Play(in, form, *panel);
     }

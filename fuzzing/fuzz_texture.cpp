@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QMouseEvent move(QEvent::MouseMove, QPointF(60, 44), QPointF(60, 44), Qt::NoButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(&panel, &move);
         panel.render(&image);
-        Require(GdiplusLiveObjects() == (panel.LaidOut() ? 1 : 0), "only the source ellipse outlives a paint");
+        Require(GdiplusLiveObjects() == (panel.IsLaidOut() ? 1 : 0), "only the source ellipse outlives a paint");
     }
     Require(GdiplusLiveObjects() == 0, "the panel releases its source ellipse");
     return 0;

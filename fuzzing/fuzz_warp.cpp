@@ -42,7 +42,7 @@ void ThroughThePanel(Bytes& in, int width, int height)
             Send(panel, QEvent::MouseButtonRelease, QPointF(x, y), Qt::NoButton);
             panel.render(&image);
         }
-        Require(GdiplusLiveObjects() == (panel.LaidOut() ? 1 : 0), "only the source ellipse outlives a paint");
+        Require(GdiplusLiveObjects() == (panel.IsLaidOut() ? 1 : 0), "only the source ellipse outlives a paint");
     }
     Require(GdiplusLiveObjects() == 0, "the panel releases its source ellipse");
 }

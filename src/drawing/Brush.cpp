@@ -2,7 +2,7 @@
 
 TGPTextureBrush::TGPTextureBrush(const TGPImage* image, WrapMode)
 {
-    if (!Usable())
+    if (!IsUsable())
         return;
     if (!image || image->Pixels().isNull()) {
         SetStatus(InvalidParameter);

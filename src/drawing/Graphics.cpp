@@ -18,15 +18,15 @@ bool Finite(std::initializer_list<float> values)
 TGPGraphics::TGPGraphics(HDC hdc)
     : hdc(hdc)
 {
-    if (Usable() && !hdc)
+    if (IsUsable() && !hdc)
         SetStatus(InvalidParameter);
 }
 
 RasterQueue* TGPGraphics::Raster(Status& failure)
 {
-    RasterQueue* raster = Usable() && hdc ? hdc->Raster() : nullptr;
+    RasterQueue* raster = IsUsable() && hdc ? hdc->Raster() : nullptr;
     if (!raster)
-        failure = SetStatus(Usable() ? InvalidParameter : GdiplusNotInitialized);
+        failure = SetStatus(IsUsable() ? InvalidParameter : GdiplusNotInitialized);
     return raster;
 }
 

@@ -11,7 +11,7 @@ TGPGraphicsPath::TGPGraphicsPath(FillMode fillMode)
 
 Status TGPGraphicsPath::AddEllipse(int x, int y, int width, int height)
 {
-    if (!Usable())
+    if (!IsUsable())
         return SetStatus(GdiplusNotInitialized);
     ::AddEllipse(path, x, y, width, height);
     return Ok;
@@ -20,14 +20,14 @@ Status TGPGraphicsPath::AddEllipse(int x, int y, int width, int height)
 std::unique_ptr<TGPGraphicsPath> TGPGraphicsPath::Clone() const
 {
     auto clone = std::make_unique<TGPGraphicsPath>(*this);
-    if (!Usable())
+    if (!IsUsable())
         clone->SetStatus(SetStatus(GdiplusNotInitialized));
     return clone;
 }
 
 Status TGPGraphicsPath::GetBounds(TGPRectF* bounds) const
 {
-    if (!Usable())
+    if (!IsUsable())
         return SetStatus(GdiplusNotInitialized);
     if (!bounds)
         return SetStatus(InvalidParameter);
@@ -38,7 +38,7 @@ Status TGPGraphicsPath::GetBounds(TGPRectF* bounds) const
 Status TGPGraphicsPath::Warp(const TGPPointF* destPoints, int count, const TGPRectF& source,
                              WarpMode, float flatness)
 {
-    if (!Usable())
+    if (!IsUsable())
         return SetStatus(GdiplusNotInitialized);
     // Finer than a 64th of a pixel shows nothing more and only multiplies the points.
     if (!destPoints || count != 4 || !(flatness >= 1.0f / 64) || !std::isfinite(flatness))

@@ -4,7 +4,7 @@
 
 TGPImage::TGPImage(std::u16string_view filename, bool)
 {
-    if (Usable())
+    if (IsUsable())
         SetStatus(SessionImageCache().Load(QString::fromUtf16(filename.data(), qsizetype(filename.size())), pixels));
 }
 

@@ -10,7 +10,7 @@ TGPPen::TGPPen(ARGB color, float width, Unit)
 
 Status TGPPen::SetWidth(float newWidth)
 {
-    if (!Usable())
+    if (!IsUsable())
         return SetStatus(GdiplusNotInitialized);
     if (!(newWidth > 0) || !std::isfinite(newWidth))
         return SetStatus(InvalidParameter);

@@ -20,7 +20,7 @@ public:
     // Read-only views of the warp state.
     const std::array<TGPPointF, 4>& Corners() const { return PtsF; }
     int DraggedCorner() const { return PointsNo; }
-    bool LaidOut() const { return SrcPath != nullptr; }
+    bool IsLaidOut() const { return SrcPath != nullptr; }
 
     // Half the panel's outer width and height, centred up to the rounding.
     static TRect InitialLayout(int width, int height);

@@ -101,7 +101,7 @@ void Draw(const queued::FrameStroke& f, const RasterTarget& band, RasterContext&
 void DrawFaced(const queued::RectFill& face, const queued::ShapeFill& s, const RasterTarget& band, RasterContext& context)
 {
     TextureSink fill(band, s.texture, context);
-    FaceSink sink(band, face.device, face.color, fill, fill.Opaque());
+    FaceSink sink(band, face.device, face.color, fill, fill.IsOpaque());
     const ScanShape& shape = s.shape;
     const int top = std::min(face.device.top(), shape.edges.empty() ? face.device.top() : shape.top);
     const int bottom = std::max(face.device.bottom() + 1, shape.edges.empty() ? 0 : shape.bottom);

@@ -55,7 +55,7 @@ public:
     // `texture` must outlive the sink; the context keeps what the sink prepares.
     TextureSink(const RasterTarget& target, const QImage& texture, RasterContext& context);
     void Row(int y, std::span<const Span> spans) override;
-    bool Opaque() const { return opaque; }
+    bool IsOpaque() const { return opaque; }
     TexelSource Source() const { return texelSource; }
 
 private:

@@ -57,7 +57,7 @@ struct Window {
         Place(screen);
         panel = PanelOf(*form);
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QVERIFY(QTest::qWaitFor([&] { return panel->LaidOut(); }));
+        QVERIFY(QTest::qWaitFor([&] { return panel->IsLaidOut(); }));
         Settle();
     }
     void Place(QScreen* screen)

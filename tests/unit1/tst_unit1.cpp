@@ -45,7 +45,7 @@ TMyPanel* ShowLaidOut(TForm1& form)
 {
     form.show();
     TMyPanel* panel = PanelOf(form);
-    if (!QTest::qWaitForWindowExposed(&form) || !panel || !QTest::qWaitFor([panel] { return panel->LaidOut(); }))
+    if (!QTest::qWaitForWindowExposed(&form) || !panel || !QTest::qWaitFor([panel] { return panel->IsLaidOut(); }))
         return nullptr;
     return panel;
 }
@@ -427,7 +427,7 @@ void tst_Unit1::pointerRules()
     QCOMPARE(panel->DraggedCorner(), -1);
     Play(*panel, script);
     QCOMPARE(panel->DraggedCorner(), dragged);
-    QCOMPARE(panel->LaidOut(), laidOut);
+    QCOMPARE(panel->IsLaidOut(), laidOut);
     QCOMPARE(Corner(*panel, corner), at);
 }
 
@@ -484,7 +484,7 @@ void tst_Unit1::windowFromDesign()
     QCOMPARE(panel->Anchors(), (TAnchors{akLeft, akTop, akRight, akBottom}));
     QCOMPARE(panel->Color(), clWhite);
     QVERIFY(!panel->ParentBackground());
-    QVERIFY(!panel->LaidOut());
+    QVERIFY(!panel->IsLaidOut());
 
     // Assistive tools name the panel and say what it is for.
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel);
@@ -516,8 +516,8 @@ void tst_Unit1::resizeThenReset()
     panel->Repaint();
     QCOMPARE(Corner(*panel, 3), designedCorners[3]);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
-    QVERIFY(!panel->LaidOut());
-    QTRY_VERIFY(panel->LaidOut());
+    QVERIFY(!panel->IsLaidOut());
+    QTRY_VERIFY(panel->IsLaidOut());
     QCOMPARE(Corner(*panel, 0), QPoint(239, 166));
     QCOMPARE(Corner(*panel, 3), QPoint(718, 499));
 
@@ -880,9 +880,9 @@ void tst_Unit1::badGeometry()
         Play(panel, script);
         if (!size.isEmpty()) {
             VerifyOutline(Render(panel), panel.Corners());
-            QVERIFY(panel.LaidOut());
+            QVERIFY(panel.IsLaidOut());
         }
-        QCOMPARE(GdiplusLiveObjects(), panel.LaidOut() ? 1 : 0);
+        QCOMPARE(GdiplusLiveObjects(), panel.IsLaidOut() ? 1 : 0);
     }
     QVERIFY2(ResidentMiB() - before < 64, qPrintable(QString("%1 MiB more").arg(ResidentMiB() - before)));
 }

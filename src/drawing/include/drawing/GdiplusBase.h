@@ -54,7 +54,7 @@ protected:
     ~GdiplusBase();
 
     // Whether the layer was started when this object was made.
-    bool Usable() const { return usable; }
+    bool IsUsable() const { return usable; }
     Status SetStatus(Status status) const;
 
 private:
