@@ -135,10 +135,18 @@ QStringList AllowedActions(unsigned long window)
     return names;
 }
 
+// Whether a window manager runs: the check window that the root window names (EWMH) still
+// lives and names itself. A manager that has gone leaves the root's property behind, and
+// its window, which the X server destroys with the manager's connection, then no longer
+// answers.
 bool WindowManagerRuns()
 {
     Display* display = XOpenDisplay(nullptr);
-    const bool runs = !Property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK").empty();
+    const auto ignore = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const auto named = Property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
+    const bool runs = !named.empty() && Property(display, named[0], "_NET_SUPPORTING_WM_CHECK") == named;
+    XSync(display, False);
+    XSetErrorHandler(ignore);
     XCloseDisplay(display);
     return runs;
 }
@@ -197,24 +205,33 @@ QImage Settled(const QRect& client)
     return last;
 }
 
-// A window manager on this X server for one test, ended with it.
+// A window manager on this X server for one test, ended with it: the next test's manager
+// finds the screen free. Each waits on the other's own signs (its process, its check
+// window), each allowed as long as a loaded machine may take.
 struct Manager {
     QProcess process;
 
     // False when it is not installed or does not take over the screen.
     bool Start(const QString& name)
     {
-        if (WindowManagerRuns())
+        if (!QTest::qWaitFor([] { return !WindowManagerRuns(); }, 60000))
             return false;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(name, {});
-        return process.waitForStarted() && QTest::qWaitFor(WindowManagerRuns, 10000);
+        return process.waitForStarted(60000) && QTest::qWaitFor(WindowManagerRuns, 60000);
     }
     ~Manager()
     {
+        if (process.state() == QProcess::NotRunning)
+            return;
         process.terminate();
-        process.waitForFinished(5000);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished(-1);
+        }
+        // A manager still on the screen after this shows in the next Start.
+        (void)QTest::qWaitFor([] { return !WindowManagerRuns(); }, 60000);
     }
 };
 
