@@ -3,9 +3,10 @@
 # conffile under /etc, with dependencies computed from the binary and the button's font,
 # free of lintian errors and warnings, its program starting from a scratch root it is
 # unpacked into, and the owner's picture kept by dpkg through a reinstall and removed with
-# a purge. Usage: package.sh BUILD_DIR WORK_DIR
+# a purge; of a hardened build, with no lintian hardening tag either. Usage: package.sh
+# BUILD_DIR WORK_DIR HARDENED (ON or OFF)
 source "$(dirname "$0")/common.sh"
-build=$1 work=$2
+build=$1 work=$2 hardened=$3
 rm -rf "$work"
 mkdir -p "$work"
 cpack --config "$build/CPackConfig.cmake" -B "$work" >/dev/null || fail "cpack"
@@ -32,8 +33,13 @@ dpkg-deb -x "$deb" "$root"
 [ "$(readlink "$root/usr/libexec/project1/502.gif")" = /etc/project1/502.gif ] || fail "the texture beside the program"
 window_opens "$root/usr/bin/Project1" || fail "no window from the unpacked program"
 
-findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^(E|W):' || true)
+tags=$(lintian -I --tag-display-limit 0 "$deb" 2>/dev/null || true)
+findings=$(grep -E '^(E|W):' <<<"$tags" || true)
 [ -z "$findings" ] || fail "lintian: $findings"
+if [ "$hardened" = ON ]; then
+  findings=$(grep -E ' hardening-' <<<"$tags" || true)
+  [ -z "$findings" ] || fail "lintian: $findings"
+fi
 
 # Installed by dpkg into a root of its own: a picture the owner put in /etc stays through a
 # reinstall of the package and a removal, and goes with a purge.
