@@ -2,9 +2,9 @@
 
 #include "Timing.h"
 
-#include "geometry/Flatten.h"
 #include "Pixels_p.h"
 #include "Sinks_p.h"
+#include "geometry/Flatten.h"
 #include "raster/Queue.h"
 
 #include <QImage>
@@ -36,7 +36,9 @@ struct Picture {
     QImage texture;
 
     Picture(QSize size, double ratio, QImage texture)
-        : size(size), ratio(ratio), texture(std::move(texture))
+        : size(size)
+        , ratio(ratio)
+        , texture(std::move(texture))
     {
         const int hw = size.width() / 2, hh = size.height() / 2;
         layout = QRectF(hw / 2, hh / 2, hw, hh);
@@ -100,10 +102,22 @@ void Copies(const RasterTuning& machine)
                 stores.Copy(dest + std::size_t(y) * width, source.data() + std::size_t(y % sourceRows) * width, width);
             pixels::FenceStreams();
         };
-        const auto m = Interleave(rounds, {{"memcpy", [&] { copyAll({false, true, false}); }},
-                                           {"guarded", [&] { copyAll({false, true, true}); }},
-                                           {"plain", [&] { copyAll({false, false, true}); }},
-                                           {"streamed", [&] { copyAll({true, true, true}); }}});
+        const auto m = Interleave(rounds,
+                                  {{"memcpy",
+                                    [&] {
+                                        copyAll({false, true, false});
+                                    }},
+                                   {"guarded",
+                                    [&] {
+                                        copyAll({false, true, true});
+                                    }},
+                                   {"plain",
+                                    [&] {
+                                        copyAll({false, false, true});
+                                    }},
+                                   {"streamed", [&] {
+                                        copyAll({true, true, true});
+                                    }}});
         std::printf("%8d %8.2f %8.2f %10.2f %9.2f %15.2f\n", apart, m.at("memcpy"), m.at("guarded"), m.at("plain"),
                     m.at("streamed"), m.at("guarded") / m.at("memcpy"));
     }
@@ -120,8 +134,8 @@ void Stores(const RasterTuning& machine)
         streamed.streamBytes = 0;
         const auto ms = TimeTunings(Picture(size, 1, Texture(64, 64)), {cached, streamed});
         const bool streams = qsizetype(size.width()) * size.height() * 4 >= machine.streamBytes;
-        std::printf("%-12s %8.3f %9.3f %17.2f %8s\n", qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())),
-                    ms[0], ms[1], ms[1] / ms[0], streams ? "streamed" : "cached");
+        std::printf("%-12s %8.3f %9.3f %17.2f %8s\n", qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())), ms[0],
+                    ms[1], ms[1] / ms[0], streams ? "streamed" : "cached");
     }
 }
 
@@ -134,24 +148,24 @@ void Sources(const RasterTuning& machine)
     for (const QSize device : {QSize(859, 567), QSize(1920, 1080)})
         for (double ratio : {1.0, 1.5, 2.0})
             for (int width : {4, 8, 16, 56, 256, 1024}) {
-            const Picture picture((QSizeF(device) / ratio).toSize(), ratio, Texture(width, 64));
-            std::vector<RasterTuning> tunings;
-            for (TexelSource source : {TexelSource::OwnRows, TexelSource::Period, TexelSource::Layout, TexelSource::Gather}) {
-                RasterTuning forced = machine;
-                forced.texels = source;
-                tunings.push_back(forced);
+                const Picture picture((QSizeF(device) / ratio).toSize(), ratio, Texture(width, 64));
+                std::vector<RasterTuning> tunings;
+                for (TexelSource source : {TexelSource::OwnRows, TexelSource::Period, TexelSource::Layout, TexelSource::Gather}) {
+                    RasterTuning forced = machine;
+                    forced.texels = source;
+                    tunings.push_back(forced);
+                }
+                const auto ms = TimeTunings(picture, tunings);
+                QImage probe(picture.size * ratio, QImage::Format_RGB32);
+                RasterContext context(machine);
+                const RasterTarget target{&probe, MakeDeviceMap(ratio, {}), probe.rect(), &context.tuning};
+                const TexelSource chosen = TextureSink(target, picture.texture, context).Source();
+                // Own rows serve only at ratio 1; elsewhere a fill forced to them gathers.
+                const QString frame = QString("%1x%2@%3").arg(device.width()).arg(device.height()).arg(ratio);
+                std::printf("%-12s %6d %9s %8.3f %8.3f %8.3f %9s\n", qPrintable(frame), width,
+                            ratio == 1 ? qPrintable(QString::number(ms[0], 'f', 3)) : "-", ms[1], ms[2], ms[3],
+                            names[int(chosen)]);
             }
-            const auto ms = TimeTunings(picture, tunings);
-            QImage probe(picture.size * ratio, QImage::Format_RGB32);
-            RasterContext context(machine);
-            const RasterTarget target{&probe, MakeDeviceMap(ratio, {}), probe.rect(), &context.tuning};
-            const TexelSource chosen = TextureSink(target, picture.texture, context).Source();
-            // Own rows serve only at ratio 1; elsewhere a fill forced to them gathers.
-            const QString frame = QString("%1x%2@%3").arg(device.width()).arg(device.height()).arg(ratio);
-            std::printf("%-12s %6d %9s %8.3f %8.3f %8.3f %9s\n", qPrintable(frame), width,
-                        ratio == 1 ? qPrintable(QString::number(ms[0], 'f', 3)) : "-", ms[1], ms[2], ms[3],
-                        names[int(chosen)]);
-        }
 }
 
 void Bands(const RasterTuning& machine)

@@ -8,8 +8,8 @@
 #include <QScopeGuard>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
 #include <unistd.h>
@@ -59,7 +59,9 @@ double CpuMs(qint64 pid)
 class PaintLog {
 public:
     explicit PaintLog(QProcess& window)
-        : window(window) {}
+        : window(window)
+    {
+    }
     int Count()
     {
         count += int(window.readAllStandardError().count("painted\n"));
@@ -248,13 +250,13 @@ bool Drag(const QProcessEnvironment& env, const QByteArray& display, qint64 serv
 
 } // namespace
 
-bool MeasureEndToEnd(QSize screen, const QString& programPath, const QString& floorPath, EndToEnd& result,
-                     QString& error)
+bool MeasureEndToEnd(QSize screen, const QString& programPath, const QString& floorPath, EndToEnd& result, QString& error)
 {
     // -displayfd 1: the server picks a free display and writes its number when it is ready.
     QProcess server;
-    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                          QString("%1x%2x24").arg(screen.width()).arg(screen.height())});
+    server.start("Xvfb",
+                 {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                  QString("%1x%2x24").arg(screen.width()).arg(screen.height())});
     if (!server.waitForStarted()) {
         error = "cannot start Xvfb";
         return false;
@@ -279,6 +281,6 @@ bool MeasureEndToEnd(QSize screen, const QString& programPath, const QString& fl
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("QT_LOGGING_RULES", "project1.paint.debug=true");
     env.remove("QT_SCALE_FACTOR");
-    return Drag(env, display, server.processId(), screen, programPath, true, result.program, error) &&
-           Drag(env, display, server.processId(), screen, floorPath, false, result.floor, error);
+    return Drag(env, display, server.processId(), screen, programPath, true, result.program, error)
+        && Drag(env, display, server.processId(), screen, floorPath, false, result.floor, error);
 }

@@ -29,5 +29,4 @@ struct EndToEnd {
 };
 
 // False, and why in `error`, when the X server, the program or xdotool could not be run.
-bool MeasureEndToEnd(QSize screen, const QString& programPath, const QString& floorPath, EndToEnd& result,
-                     QString& error);
+bool MeasureEndToEnd(QSize screen, const QString& programPath, const QString& floorPath, EndToEnd& result, QString& error);

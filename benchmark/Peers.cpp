@@ -7,8 +7,8 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <agg_basics.h>
-#include <agg_conv_stroke.h>
 #include <agg_conv_curve.h>
+#include <agg_conv_stroke.h>
 #include <agg_conv_transform.h>
 #include <agg_gamma_functions.h>
 #include <agg_image_accessors.h>

@@ -20,7 +20,9 @@ public:
 
 protected:
     explicit Peer(QSize device)
-        : image(device, QImage::Format_RGB32) {}
+        : image(device, QImage::Format_RGB32)
+    {
+    }
     QImage image;
 };
 

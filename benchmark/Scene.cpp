@@ -20,7 +20,7 @@ std::array<std::array<QPointF, 4>, 4> EllipseCurves(const QRectF& layout)
     const double rx = layout.width() / 2, ry = layout.height() / 2;
     const QPointF right(rx, 0), down(0, ry);
     std::array<std::array<QPointF, 4>, 4> curves;
-    QPointF from = right, along = down;  // where a quarter starts, and the way it sets out
+    QPointF from = right, along = down; // where a quarter starts, and the way it sets out
     for (auto& curve : curves) {
         // A quarter turn on, clockwise on the screen: (x, y) to (-y / ry * rx, x / rx * ry);
         // there the curve comes in along the way `from` points.
@@ -46,7 +46,7 @@ QPolygonF WarpedEllipse(const Scene& scene, double flatness)
             return warp.map(b[0] * (u * u * u) + b[1] * (3 * u * u * t) + b[2] * (3 * u * t * t) + b[3] * (t * t * t));
         };
         std::function<void(double, double, QPointF, QPointF, int)> piece = [&](double t0, double t1, QPointF p0, QPointF p1,
-                                                                                int depth) {
+                                                                               int depth) {
             const double tm = (t0 + t1) / 2;
             const QPointF m = at(tm), off = m - (p0 + p1) / 2;
             if (depth < 20 && std::hypot(off.x(), off.y()) > flatness) {
@@ -60,7 +60,7 @@ QPolygonF WarpedEllipse(const Scene& scene, double flatness)
             polygon << at(0);
         piece(0, 1, at(0), at(1), 0);
     }
-    polygon.removeLast();  // the start again
+    polygon.removeLast(); // the start again
     return polygon;
 }
 

@@ -12,11 +12,11 @@
 #include <utility>
 
 struct Scene {
-    QSize size;                      // the panel, in logical pixels
-    double ratio = 1;                // device pixels per logical pixel
-    QRectF layout;                   // the unwarped ellipse's bounds, logical pixels
-    std::array<QPointF, 4> corners;  // where the layout's corners go: top left, top right, bottom left, bottom right
-    QImage texture;                  // RGB32, one texel a logical pixel, tiled from the panel's (0, 0)
+    QSize size;                     // the panel, in logical pixels
+    double ratio = 1;               // device pixels per logical pixel
+    QRectF layout;                  // the unwarped ellipse's bounds, logical pixels
+    std::array<QPointF, 4> corners; // where the layout's corners go: top left, top right, bottom left, bottom right
+    QImage texture;                 // RGB32, one texel a logical pixel, tiled from the panel's (0, 0)
 
     QSize Device() const { return size * ratio; }
     // The warp, from logical layout coordinates to device pixels; false when the corners

@@ -53,8 +53,8 @@ QImage MakeTexture(int n)
 
 void Press(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
 {
-    QMouseEvent e(type, QPointF(at), w.mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  held, Qt::NoModifier);
+    QMouseEvent e(type, QPointF(at), w.mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                  Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &e);
 }
 
@@ -93,8 +93,8 @@ long ResidentKiB()
 }
 
 struct Worst {
-    double floor = 0;  // the paint over the floor of its frame
-    double peer = 0;   // the paint over the fastest peer
+    double floor = 0; // the paint over the floor of its frame
+    double peer = 0;  // the paint over the fastest peer
 };
 
 // The panel's picture, as it paints it, at device resolution.
@@ -127,20 +127,28 @@ Runs PartRuns(TMyPanel& panel, bool warped, const std::function<void()>& paint, 
     parts->warped->GetBounds(&bounds);
     parts->warped->Warp(pts.data(), 4, bounds);
     return {
-        {"paint", [&panel, warped, paint] { if (!warped) panel.ResetWarp(); paint(); }},
+        {"paint",
+         [&panel, warped, paint] {
+             if (!warped)
+                 panel.ResetWarp();
+             paint();
+         }},
         {"decode", [] { const TGPImage again(TexturePath().toStdU16String()); }},
-        {"geometry", [parts, pts] {
+        {"geometry",
+         [parts, pts] {
              const auto path = parts->source.Clone();
              TGPRectF b;
              path->GetBounds(&b);
              path->Warp(pts.data(), 4, b);
          }},
-        {"fill", [parts, &frame] {
+        {"fill",
+         [parts, &frame] {
              DeviceContext dc(frame);
              TGPGraphics g(&dc);
              g.FillPath(&parts->brush, parts->warped.get());
          }},
-        {"strokes", [pts, &frame] {
+        {"strokes",
+         [pts, &frame] {
              DeviceContext dc(frame);
              TGPGraphics g(&dc);
              TGPPen pen(0xFF000000);
@@ -179,7 +187,8 @@ Runs FloorRuns(const Scene& scene)
     return {
         {"floor fill", [f] { f->fill.fill(Qt::white); }},
         {"floor copy", [f] { std::memcpy(f->copy.bits(), f->copySource.constBits(), size_t(f->copy.sizeInBytes())); }},
-        {"floor", [f] {
+        {"floor",
+         [f] {
              f->shape.fill(Qt::white);
              uchar* const to = f->shape.bits();
              const uchar* const from = f->tiled.constBits();
@@ -222,8 +231,11 @@ void MeasureRow(TMyPanel& panel, QSize size, double ratio, int side, bool warped
     const std::array<QPoint, 4> corners = CornersOf(panel);
     const TRect r = TMyPanel::InitialLayout(size.width(), size.height());
     const QImage texels = QImage(TexturePath()).convertToFormat(QImage::Format_RGB32);
-    const Scene scene{size, ratio, QRectF(r.Left, r.Top, r.Width(), r.Height()),
-                      {corners[0], corners[1], corners[2], corners[3]}, texels};
+    const Scene scene{size,
+                      ratio,
+                      QRectF(r.Left, r.Top, r.Width(), r.Height()),
+                      {corners[0], corners[1], corners[2], corners[3]},
+                      texels};
     const std::unique_ptr<Peer> peers[] = {MakeAggPeer(scene), MakeCairoPeer(scene), MakeQtPeer(scene)};
     std::array<TGPPointF, 4> pts;
     for (int i = 0; i < 4; ++i)
@@ -254,17 +266,18 @@ void MeasureRow(TMyPanel& panel, QSize size, double ratio, int side, bool warped
     worst.peer = std::max(worst.peer, toPeer);
 
     const auto [differing, strays] = CheckPeers(Picture(panel, ratio), scene, peers);
-    const QString name = QString("%1x%2%3").arg(size.width()).arg(size.height()).arg(ratio == 1 ? "" : "@" + QString::number(ratio));
+    const QString name =
+        QString("%1x%2%3").arg(size.width()).arg(size.height()).arg(ratio == 1 ? "" : "@" + QString::number(ratio));
     std::printf("%-12s %5d²  %-5s %7.3f %6.3f %6.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f%s%s\n",
-                qPrintable(name), side, warped ? "warp" : "first", m.at("paint"), m.at("decode"), m.at("geometry"),
-                m.at("fill"), m.at("strokes"), m.at("floor fill"), m.at("floor copy"), m.at("floor"), m.at("agg"),
-                m.at("cairo"), m.at("qt"), toFloor, toPeer, qPrintable(differing), qPrintable(strays));
+                qPrintable(name), side, warped ? "warp" : "first", m.at("paint"), m.at("decode"), m.at("geometry"), m.at("fill"),
+                m.at("strokes"), m.at("floor fill"), m.at("floor copy"), m.at("floor"), m.at("agg"), m.at("cairo"), m.at("qt"),
+                toFloor, toPeer, qPrintable(differing), qPrintable(strays));
 }
 
 void Measure(QSize size, double ratio, int side, Worst& worst)
 {
     TMyPanel panel(nullptr);
-    panel.SetColor(clWhite);  // as the form makes it
+    panel.SetColor(clWhite); // as the form makes it
     panel.resize(size);
     panel.show();
     QCoreApplication::processEvents();
@@ -289,7 +302,7 @@ void Soak(bool degenerate, int paints)
         const int k = i % 4;
         QPoint to(x(random), y(random));
         if (degenerate && i % 7 == 0)
-            to = c[(k + 1) % 4];  // onto another corner
+            to = c[(k + 1) % 4]; // onto another corner
         if (degenerate && i % 11 == 0)
             to = QPoint(i % 2 ? INT_MAX / 2 : INT_MIN / 2, i % 3 ? 2000000000 : -2000000000);
         const auto start = Clock::now();
@@ -299,8 +312,8 @@ void Soak(bool degenerate, int paints)
     const long after = ResidentKiB();
     std::printf("soak (%s): %d paints at 859x567, resident %ld KiB -> %ld KiB (%+ld KiB), slowest paint %.2f ms, "
                 "drawing objects alive: %d (the source ellipse)\n",
-                degenerate ? "random corners, degenerate ones included" : "moving corners", paints, before, after,
-                after - before, std::chrono::duration<double, std::milli>(worst).count(), GdiplusLiveObjects());
+                degenerate ? "random corners, degenerate ones included" : "moving corners", paints, before, after, after - before,
+                std::chrono::duration<double, std::milli>(worst).count(), GdiplusLiveObjects());
 }
 
 } // namespace
@@ -321,9 +334,9 @@ int main(int, char* argv[])
         std::printf("times in ms per frame, medians of interleaved rounds. floorF: a solid fill of the frame; floorC: a\n"
                     "copy of it; floor: the fill and a copy of the shape's area from the texture. Differing: pixels of\n"
                     "each peer's picture unlike the panel's, all at edges unless said\n");
-        std::printf("%-12s %6s  %-5s %7s %6s %6s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s  differing: agg cairo qt\n",
-                    "panel", "tex", "scene", "paint", "decode", "geom", "fill", "strokes", "floorF", "floorC", "floor",
-                    "agg", "cairo", "qt", "p/flr", "p/peer");
+        std::printf("%-12s %6s  %-5s %7s %6s %6s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s  differing: agg cairo qt\n", "panel",
+                    "tex", "scene", "paint", "decode", "geom", "fill", "strokes", "floorF", "floorC", "floor", "agg", "cairo",
+                    "qt", "p/flr", "p/peer");
         for (const int side : {64, 256, 1024}) {
             const QImage texture = MakeTexture(side);
             QFile out(TexturePath());
@@ -364,9 +377,8 @@ int main(int, char* argv[])
             endToEnd = std::max(endToEnd, e.Ratio());
         }
     }
-    std::printf("drawing objects alive at shutdown: %d, shutdown status %d\n", GdiplusLiveObjects(),
-                int(GdiplusShutdown(token)));
-    std::printf("worst paint/floor: %.2f  worst paint/peer: %.2f  end-to-end/floor-window: %.2f\n", worst.floor,
-                worst.peer, endToEnd);
+    std::printf("drawing objects alive at shutdown: %d, shutdown status %d\n", GdiplusLiveObjects(), int(GdiplusShutdown(token)));
+    std::printf("worst paint/floor: %.2f  worst paint/peer: %.2f  end-to-end/floor-window: %.2f\n", worst.floor, worst.peer,
+                endToEnd);
     return 0;
 }

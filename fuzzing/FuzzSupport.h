@@ -13,7 +13,11 @@ void StartProgramLayers(const char* name, const char* platform = "offscreen");
 
 class Bytes {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
+    Bytes(const std::uint8_t* data, std::size_t size)
+        : data(data)
+        , size(size)
+    {
+    }
 
     // The next sizeof(T) bytes as a T, zeros once the input runs out.
     template <class T>

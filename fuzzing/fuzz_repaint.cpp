@@ -61,7 +61,10 @@ void Play(Bytes& in, TForm1& form, TMyPanel& panel)
     for (int step = 0; step < 48 && !in.Empty(); ++step) {
         const std::uint8_t op = in.Next<std::uint8_t>();
         switch (op % 8) {
-        case 0: case 1: case 2: case 3: {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
             QPoint at = Corner(panel, op % 4);
             Send(panel, QEvent::MouseButtonPress, at, Qt::LeftButton);
             for (int m = 1 + op / 8 % 4; m > 0; --m) {
@@ -80,15 +83,9 @@ void Play(Bytes& in, TForm1& form, TMyPanel& panel)
             panel.update(x, y, 1 + in.Next<std::uint8_t>(), 1 + in.Next<std::uint8_t>());
             break;
         }
-        case 5:
-            form.Button1Click(nullptr);
-            break;
-        case 6:
-            form.resize(40 + in.Next<std::uint8_t>(), 60 + in.Next<std::uint8_t>());
-            break;
-        case 7:
-            Place(form, op / 8);
-            break;
+        case 5: form.Button1Click(nullptr); break;
+        case 6: form.resize(40 + in.Next<std::uint8_t>(), 60 + in.Next<std::uint8_t>()); break;
+        case 7: Place(form, op / 8); break;
         }
         Settle();
         RequireShownIsFull(form, panel);

@@ -60,7 +60,8 @@ void StraightToTheWarp(Bytes& in, int width, int height)
         path.GetBounds(&bounds);
         path.Warp(corners, 4, bounds);
         for (const TGPPointF& p : path.Data().points)
-            Require(std::isfinite(p.X) && std::isfinite(p.Y) && std::abs(p.X) <= coordinateLimit && std::abs(p.Y) <= coordinateLimit,
+            Require(std::isfinite(p.X) && std::isfinite(p.Y) && std::abs(p.X) <= coordinateLimit
+                        && std::abs(p.Y) <= coordinateLimit,
                     "the warp gives finite, bounded points");
 
         QImage image = Surface(width, height);

@@ -38,9 +38,7 @@ constexpr int frameAnswerMs = 250;
 
 } // namespace
 
-TForm::TForm(TComponent*)
-{
-}
+TForm::TForm(TComponent*) { }
 
 void TForm::SetCaption(const String& caption)
 {

@@ -28,19 +28,32 @@ TShiftState ShiftOf(const QMouseEvent& event, bool secondClick)
     TShiftState shift;
     const Qt::KeyboardModifiers keys = event.modifiers();
     const Qt::MouseButtons buttons = event.buttons();
-    if (keys & Qt::ShiftModifier) shift << ssShift;
-    if (keys & Qt::AltModifier) shift << ssAlt;
-    if (keys & Qt::ControlModifier) shift << ssCtrl;
-    if (buttons & Qt::LeftButton) shift << ssLeft;
-    if (buttons & Qt::RightButton) shift << ssRight;
-    if (buttons & Qt::MiddleButton) shift << ssMiddle;
-    if (secondClick) shift << ssDouble;
+    if (keys & Qt::ShiftModifier)
+        shift << ssShift;
+    if (keys & Qt::AltModifier)
+        shift << ssAlt;
+    if (keys & Qt::ControlModifier)
+        shift << ssCtrl;
+    if (buttons & Qt::LeftButton)
+        shift << ssLeft;
+    if (buttons & Qt::RightButton)
+        shift << ssRight;
+    if (buttons & Qt::MiddleButton)
+        shift << ssMiddle;
+    if (secondClick)
+        shift << ssDouble;
     return shift;
 }
 
 // Panel client pixels: the pixel under the pointer, whatever fraction a scaled screen reports.
-int PixelX(const QMouseEvent& event) { return int(std::floor(event.position().x())); }
-int PixelY(const QMouseEvent& event) { return int(std::floor(event.position().y())); }
+int PixelX(const QMouseEvent& event)
+{
+    return int(std::floor(event.position().x()));
+}
+int PixelY(const QMouseEvent& event)
+{
+    return int(std::floor(event.position().y()));
+}
 
 } // namespace
 
@@ -121,15 +134,13 @@ void TPanel::Paint()
     canvas.FillRect({w - 1, 0, w, h}, clBtnShadow);
     canvas.FillRect({0, h - 1, w - 1, h}, clBtnShadow);
     const QWidget* parent = parentWidget();
-    const TColor face = parentBackground && parent
-        ? ColorToRGB(SystemColor(parent->backgroundRole()), parent->palette())
-        : color;
+    const TColor face = parentBackground && parent ? ColorToRGB(SystemColor(parent->backgroundRole()), parent->palette()) : color;
     canvas.FillRect({1, 1, w - 1, h - 1}, face);
 }
 
-void TPanel::MouseDown(TMouseButton, TShiftState, int, int) {}
-void TPanel::MouseMove(TShiftState, int, int) {}
-void TPanel::MouseUp(TMouseButton, TShiftState, int, int) {}
+void TPanel::MouseDown(TMouseButton, TShiftState, int, int) { }
+void TPanel::MouseMove(TShiftState, int, int) { }
+void TPanel::MouseUp(TMouseButton, TShiftState, int, int) { }
 
 void TPanel::paintEvent(QPaintEvent*)
 {

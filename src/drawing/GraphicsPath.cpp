@@ -35,8 +35,7 @@ Status TGPGraphicsPath::GetBounds(TGPRectF* bounds) const
     return Ok;
 }
 
-Status TGPGraphicsPath::Warp(const TGPPointF* destPoints, int count, const TGPRectF& source,
-                             WarpMode, float flatness)
+Status TGPGraphicsPath::Warp(const TGPPointF* destPoints, int count, const TGPRectF& source, WarpMode, float flatness)
 {
     if (!IsUsable())
         return SetStatus(GdiplusNotInitialized);

@@ -42,7 +42,7 @@ Polygons FlattenPath(const Path& path, double flatness)
     const double tolerance2 = flatness * flatness;
     // The curve lies in the hull of its control points, so their distance from the chord
     // bounds the curve's.
-    auto flat = [tolerance2](const Point2 (&q)[4]) {
+    auto flat = [tolerance2](const Point2(&q)[4]) {
         return SquaredDistanceToSegment(q[1], q[0], q[3]) <= tolerance2
             && SquaredDistanceToSegment(q[2], q[0], q[3]) <= tolerance2;
     };

@@ -10,14 +10,12 @@ namespace {
 
 bool IsFinite(const TGPRectF& r)
 {
-    return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width)
-        && std::isfinite(r.Height);
+    return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height);
 }
 
 bool IsFinite(const std::array<TGPPointF, 4>& points)
 {
-    return std::all_of(points.begin(), points.end(),
-                       [](TGPPointF p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
+    return std::all_of(points.begin(), points.end(), [](TGPPointF p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
 }
 
 // Whether the triangle abc is thinner than a thousandth of a pixel: no fill would show it,
@@ -33,14 +31,12 @@ bool Collinear(const TGPPointF& a, const TGPPointF& b, const TGPPointF& c)
 
 } // namespace
 
-bool PerspectiveMap::FromRectToQuad(const TGPRectF& source, const std::array<TGPPointF, 4>& corners,
-                                    PerspectiveMap& map)
+bool PerspectiveMap::FromRectToQuad(const TGPRectF& source, const std::array<TGPPointF, 4>& corners, PerspectiveMap& map)
 {
     if (!IsFinite(source) || !IsFinite(corners) || !(source.Width > 0) || !(source.Height > 0))
         return false;
     const auto& [ul, ur, ll, lr] = corners;
-    if (Collinear(ul, ur, lr) || Collinear(ur, lr, ll) || Collinear(lr, ll, ul)
-        || Collinear(ll, ul, ur))
+    if (Collinear(ul, ur, lr) || Collinear(ur, lr, ll) || Collinear(lr, ll, ul) || Collinear(ll, ul, ur))
         return false;
 
     // quadToQuad wants both quadrilaterals in the same cyclic order.
@@ -53,9 +49,7 @@ bool PerspectiveMap::FromRectToQuad(const TGPRectF& source, const std::array<TGP
         return false;
 
     PerspectiveMap result;
-    const double rows[3][3] = {{t.m11(), t.m12(), t.m13()},
-                               {t.m21(), t.m22(), t.m23()},
-                               {t.m31(), t.m32(), t.m33()}};
+    const double rows[3][3] = {{t.m11(), t.m12(), t.m13()}, {t.m21(), t.m22(), t.m23()}, {t.m31(), t.m32(), t.m33()}};
     std::copy(&rows[0][0], &rows[0][0] + 9, &result.m[0][0]);
 
     double largest = 0;
@@ -74,6 +68,5 @@ bool PerspectiveMap::FromRectToQuad(const TGPRectF& source, const std::array<TGP
 
 Homogeneous PerspectiveMap::Map(double x, double y) const
 {
-    return {x * m[0][0] + y * m[1][0] + m[2][0], x * m[0][1] + y * m[1][1] + m[2][1],
-            x * m[0][2] + y * m[1][2] + m[2][2]};
+    return {x * m[0][0] + y * m[1][0] + m[2][0], x * m[0][1] + y * m[1][1] + m[2][1], x * m[0][2] + y * m[1][2] + m[2][2]};
 }

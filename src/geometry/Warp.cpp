@@ -38,21 +38,19 @@ bool ChordSuffices(const Homogeneous (&q)[4], double flatness)
     if (OutsideLimit(p))
         return true;
     const double tolerance = flatness * flatness;
-    return SquaredDistanceToSegment(p[1], p[0], p[3]) <= tolerance
-        && SquaredDistanceToSegment(p[2], p[0], p[3]) <= tolerance;
+    return SquaredDistanceToSegment(p[1], p[0], p[3]) <= tolerance && SquaredDistanceToSegment(p[2], p[0], p[3]) <= tolerance;
 }
 
 } // namespace
 
-bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRectF& source,
-              double flatness)
+bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRectF& source, double flatness)
 {
     PerspectiveMap map;
     const bool mapped = PerspectiveMap::FromRectToQuad(source, corners, map);
     std::vector<std::vector<Homogeneous>> polygons;
     if (mapped) {
         auto point = [&](std::size_t i) { return map.Map(path.points[i].X, path.points[i].Y); };
-        auto flat = [flatness](const Homogeneous (&q)[4]) { return ChordSuffices(q, flatness); };
+        auto flat = [flatness](const Homogeneous(&q)[4]) { return ChordSuffices(q, flatness); };
         polygons = FlattenFigures<Homogeneous>(path, point, flat, maxDepth);
     }
     path.points.clear();

@@ -27,8 +27,8 @@ public:
 
 private:
     struct Run {
-        int from, to;  // columns from <= c < to
-        int top, bottom;  // rows top <= r < bottom
+        int from, to;    // columns from <= c < to
+        int top, bottom; // rows top <= r < bottom
     };
     // The runs of the band that holds row y, within the area, and the row past that band.
     std::vector<Run>& BandOf(int y);
@@ -36,13 +36,16 @@ private:
 
     QRect area;
     int bandRows, gap;
-    std::vector<std::vector<Run>> bands;  // from the area's top
+    std::vector<std::vector<Run>> bands; // from the area's top
 };
 
 // Adds every span and block it is handed.
 class DamageSink final : public SpanSink {
 public:
-    explicit DamageSink(DamageBands& bands) : bands(bands) {}
+    explicit DamageSink(DamageBands& bands)
+        : bands(bands)
+    {
+    }
     void Row(int y, std::span<const Span> spans) override;
     void Block(int x, int y, int width, int height) override;
 
@@ -54,21 +57,28 @@ private:
 // with (DifferenceSink).
 class RowSpans final : public SpanSink {
 public:
-    explicit RowSpans(int top) : top(top) {}
+    explicit RowSpans(int top)
+        : top(top)
+    {
+    }
     void Row(int y, std::span<const Span> spans) override;
     std::span<const Span> At(int y) const;
 
 private:
     int top;
     std::vector<Span> spans;
-    std::vector<std::size_t> rowStart;  // into spans, one per row from `top`, and one past the last
+    std::vector<std::size_t> rowStart; // into spans, one per row from `top`, and one past the last
 };
 
 // Adds the pixels that lie in the spans it is handed or in those `other` kept for the row,
 // not both: where two shapes filled alike differ. It must be handed the rows `other` was.
 class DifferenceSink final : public SpanSink {
 public:
-    DifferenceSink(const RowSpans& other, DamageBands& bands) : other(other), bands(bands) {}
+    DifferenceSink(const RowSpans& other, DamageBands& bands)
+        : other(other)
+        , bands(bands)
+    {
+    }
     void Row(int y, std::span<const Span> spans) override;
 
 private:

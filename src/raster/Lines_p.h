@@ -15,8 +15,7 @@
 // `Sink` is a SpanSink, or a class with its Block: a sink of a final class is called
 // directly, with no virtual call for each run.
 template <class Sink>
-void WalkLine(double x1, double y1, double x2, double y2, int thickness, const DeviceMap& map, const QRect& area,
-              Sink& sink);
+void WalkLine(double x1, double y1, double x2, double y2, int thickness, const DeviceMap& map, const QRect& area, Sink& sink);
 
 // The outline of the rectangle (x, y, width, height), logical coordinates, finite, drawn
 // `thickness` device pixels wide centred on its edges: the device pixels whose centres lie
@@ -56,8 +55,7 @@ struct Blocks {
 } // namespace line
 
 template <class Sink>
-void WalkLine(double x1, double y1, double x2, double y2, int thickness, const DeviceMap& map, const QRect& area,
-              Sink& sink)
+void WalkLine(double x1, double y1, double x2, double y2, int thickness, const DeviceMap& map, const QRect& area, Sink& sink)
 {
     if (area.isEmpty())
         return;
@@ -113,7 +111,10 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
         }
         // The run ends where the line passes into the next pixel across: guessed from the
         // slope, then settled by the same sums that place each pixel.
-        auto same = [&](int w) { const double a = at(w); return a >= across && a < across + 1; };
+        auto same = [&](int w) {
+            const double a = at(w);
+            return a >= across && a < across + 1;
+        };
         const double guess = std::ceil(u1 - 0.5 + ((slope > 0 ? across + 1 : across) - shift - v1) / slope);
         int end = guess > u + 1 ? (guess < last ? int(guess) : last) : u + 1;
         while (end < last && same(end))

@@ -49,8 +49,7 @@ void GuardedCopy(quint32* dest, const quint32* source, int count, bool vectors)
 #if defined(__SSE2__)
     if (vectors)
         for (; i + 4 <= count; i += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)));
 #else
     (void)vectors;
 #endif

@@ -22,10 +22,7 @@ struct Stores {
     bool vectors = true;
     bool copyGuard = true;
 
-    static Stores Of(const RasterTuning& tuning, bool stream)
-    {
-        return {stream, tuning.vectors, tuning.copyGuard};
-    }
+    static Stores Of(const RasterTuning& tuning, bool stream) { return {stream, tuning.vectors, tuning.copyGuard}; }
 
     void Fill(quint32* dest, int count, quint32 value) const;
     void Copy(quint32* dest, const quint32* source, int count) const;

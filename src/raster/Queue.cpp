@@ -81,7 +81,8 @@ void Draw(const queued::RectFill& r, const RasterTarget& band, RasterContext&)
 void Draw(const queued::ShapeFill& s, const RasterTarget& band, RasterContext& context)
 {
     TextureSink fill(band, s.texture, context);
-    Scan(s.shape, band.map, band.clip.intersected(QRect(band.clip.left(), s.shape.top, band.clip.width(), s.shape.bottom - s.shape.top)),
+    Scan(s.shape, band.map,
+         band.clip.intersected(QRect(band.clip.left(), s.shape.top, band.clip.width(), s.shape.bottom - s.shape.top)),
          context.scan, fill);
 }
 
@@ -124,8 +125,7 @@ void RasterQueue::Render(QImage& image, const QRegion& within) const
     for (const QRect& part : clip) {
         const int rows = std::max(1, tuning.bandBytes / std::max(1, part.width() * 4));
         for (int top = part.top(); top <= part.bottom(); top += rows) {
-            const RasterTarget band{&image, map, part.intersected(QRect(part.left(), top, part.width(), rows)), &tuning,
-                                    stream};
+            const RasterTarget band{&image, map, part.intersected(QRect(part.left(), top, part.width(), rows)), &tuning, stream};
             for (std::size_t i = 0; i < calls.size(); ++i) {
                 const auto* face = std::get_if<queued::RectFill>(&calls[i].drawing);
                 const auto* shape = i + 1 < calls.size() ? std::get_if<queued::ShapeFill>(&calls[i + 1].drawing) : nullptr;
@@ -147,7 +147,9 @@ namespace {
 // The rows of the area that either shape spans.
 QRect RowsOf(const ScanShape& a, const ScanShape& b, const QRect& area)
 {
-    auto rows = [&](const ScanShape& s) { return s.edges.empty() ? QRect() : QRect(area.left(), s.top, area.width(), s.bottom - s.top); };
+    auto rows = [&](const ScanShape& s) {
+        return s.edges.empty() ? QRect() : QRect(area.left(), s.top, area.width(), s.bottom - s.top);
+    };
     return (rows(a) | rows(b)).intersected(area);
 }
 
@@ -163,8 +165,7 @@ void RasterQueue::AddPixels(const Call& call, DamageBands& bands) const
     } else if (const auto* l = std::get_if<queued::LineStroke>(&call.drawing)) {
         // Its pixels lie within its thickness, and a pixel, of it.
         const QPointF o = map.origin;
-        bands.AddNear(map.X(l->x1) + o.x(), map.Y(l->y1) + o.y(), map.X(l->x2) + o.x(), map.Y(l->y2) + o.y(),
-                      l->thickness + 1);
+        bands.AddNear(map.X(l->x1) + o.x(), map.Y(l->y1) + o.y(), map.X(l->x2) + o.x(), map.Y(l->y2) + o.y(), l->thickness + 1);
     } else if (const auto* f = std::get_if<queued::FrameStroke>(&call.drawing)) {
         for (int i = 0; i < f->frame.count; ++i)
             bands.Add(f->frame.parts[i]);

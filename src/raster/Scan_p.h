@@ -19,17 +19,17 @@
 
 // One edge of a shape, in device pixels relative to the map's origin.
 struct ScanEdge {
-    double x0 = 0, y0 = 0;  // its upper end
-    double slope = 0;       // its dx / dy
-    int first = 0;          // the rows whose centres it spans: first <= row < last
+    double x0 = 0, y0 = 0; // its upper end
+    double slope = 0;      // its dx / dy
+    int first = 0;         // the rows whose centres it spans: first <= row < last
     int last = 0;
-    int direction = 0;      // +1 where it runs down, -1 where it runs up: the winding it adds
+    int direction = 0; // +1 where it runs down, -1 where it runs up: the winding it adds
 
     bool operator==(const ScanEdge&) const = default;
 };
 
 struct ScanShape {
-    std::vector<ScanEdge> edges;  // ordered by first row
+    std::vector<ScanEdge> edges; // ordered by first row
     FillRule rule = FillRule::EvenOdd;
     // The device rows that some edge spans: top <= y < bottom.
     int top = 0;

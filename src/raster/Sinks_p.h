@@ -81,7 +81,7 @@ private:
     qsizetype stride;
     int textureHeight;
     DeviceMap map;
-    bool whole;  // ratio 1 on a whole-pixel offset: a texel a device pixel, in step with it
+    bool whole; // ratio 1 on a whole-pixel offset: a texel a device pixel, in step with it
     bool opaque;
     pixels::Stores stores;
     TexelSource texelSource = TexelSource::Automatic;
@@ -103,10 +103,10 @@ public:
 private:
     uchar* bits;
     qsizetype stride;
-    QRect face;  // held to the target's clip
+    QRect face; // held to the target's clip
     quint32 color;
     SpanSink& above;
     bool aboveOpaque;
     pixels::Stores stores;
-    int faceRows = 0;  // handed so far, for the check that every one is
+    int faceRows = 0; // handed so far, for the check that every one is
 };

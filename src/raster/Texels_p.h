@@ -18,7 +18,12 @@ namespace texels {
 class Repeating {
 public:
     Repeating(const QImage& texture, int dx)
-        : bits(texture.constBits()), stride(texture.bytesPerLine()), width(texture.width()), dx(dx) {}
+        : bits(texture.constBits())
+        , stride(texture.bytesPerLine())
+        , width(texture.width())
+        , dx(dx)
+    {
+    }
 
     template <class Put>
     void Runs(int ty, int x, int count, Put&& put) const
@@ -45,7 +50,11 @@ private:
 // the texel device column x shows, so that a span is one run.
 class Layout {
 public:
-    explicit Layout(const QImage& layout) : bits(layout.constBits()), stride(layout.bytesPerLine()) {}
+    explicit Layout(const QImage& layout)
+        : bits(layout.constBits())
+        , stride(layout.bytesPerLine())
+    {
+    }
 
     template <class Put>
     void Runs(int ty, int x, int count, Put&& put) const
@@ -63,8 +72,13 @@ private:
 class Gather {
 public:
     Gather(const QImage& texture, const int* columns, int firstColumn, quint32* scratch)
-        : bits(texture.constBits()), stride(texture.bytesPerLine()), columns(columns), firstColumn(firstColumn),
-          scratch(scratch) {}
+        : bits(texture.constBits())
+        , stride(texture.bytesPerLine())
+        , columns(columns)
+        , firstColumn(firstColumn)
+        , scratch(scratch)
+    {
+    }
 
     static constexpr int scratchPixels = 256;
 

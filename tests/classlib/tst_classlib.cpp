@@ -16,9 +16,9 @@ QString ButtonName(TMouseButton b)
 QString ShiftName(TShiftState s)
 {
     QString out;
-    const std::pair<TShiftStateElement, const char*> names[] = {
-        {ssShift, "shift"}, {ssAlt, "alt"}, {ssCtrl, "ctrl"}, {ssLeft, "left"},
-        {ssRight, "right"}, {ssMiddle, "middle"}, {ssDouble, "double"}};
+    const std::pair<TShiftStateElement, const char*> names[] = {{ssShift, "shift"},  {ssAlt, "alt"},     {ssCtrl, "ctrl"},
+                                                                {ssLeft, "left"},    {ssRight, "right"}, {ssMiddle, "middle"},
+                                                                {ssDouble, "double"}};
     for (const auto& [e, n] : names)
         if (s.Contains(e))
             out += QLatin1Char(' ') + QLatin1String(n);
@@ -42,10 +42,7 @@ protected:
     {
         log << QString("down %1 [%2] %3,%4").arg(ButtonName(b), ShiftName(s)).arg(x).arg(y);
     }
-    void MouseMove(TShiftState s, int x, int y) override
-    {
-        log << QString("move [%1] %2,%3").arg(ShiftName(s)).arg(x).arg(y);
-    }
+    void MouseMove(TShiftState s, int x, int y) override { log << QString("move [%1] %2,%3").arg(ShiftName(s)).arg(x).arg(y); }
     void MouseUp(TMouseButton b, TShiftState s, int x, int y) override
     {
         log << QString("up %1 [%2] %3,%4").arg(ButtonName(b), ShiftName(s)).arg(x).arg(y);
@@ -107,11 +104,13 @@ void tst_ClassLib::pressesBecomeNotifications_data()
     QTest::addColumn<Qt::KeyboardModifiers>("keys");
     QTest::addColumn<QString>("down");
     QTest::addColumn<QString>("up");
-    QTest::newRow("left") << Qt::LeftButton << Qt::KeyboardModifiers() << "down L [left] 5,6" << "up L [] 5,6";
-    QTest::newRow("right with shift") << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                      << "down R [shift right] 5,6" << "up R [shift] 5,6";
-    QTest::newRow("middle with ctrl and alt") << Qt::MiddleButton << (Qt::ControlModifier | Qt::AltModifier)
-                                              << "down M [alt ctrl middle] 5,6" << "up M [alt ctrl] 5,6";
+    QTest::newRow("left") << Qt::LeftButton << Qt::KeyboardModifiers() << "down L [left] 5,6"
+                          << "up L [] 5,6";
+    QTest::newRow("right with shift") << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier) << "down R [shift right] 5,6"
+                                      << "up R [shift] 5,6";
+    QTest::newRow("middle with ctrl and alt")
+        << Qt::MiddleButton << (Qt::ControlModifier | Qt::AltModifier) << "down M [alt ctrl middle] 5,6"
+        << "up M [alt ctrl] 5,6";
 }
 
 void tst_ClassLib::pressesBecomeNotifications()
@@ -145,9 +144,12 @@ void tst_ClassLib::releaseOutsideReachesPanel_data()
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("held");
-    QTest::newRow("left") << Qt::LeftButton << "L" << "left";
-    QTest::newRow("right") << Qt::RightButton << "R" << "right";
-    QTest::newRow("middle") << Qt::MiddleButton << "M" << "middle";
+    QTest::newRow("left") << Qt::LeftButton << "L"
+                          << "left";
+    QTest::newRow("right") << Qt::RightButton << "R"
+                           << "right";
+    QTest::newRow("middle") << Qt::MiddleButton << "M"
+                            << "middle";
 }
 
 void tst_ClassLib::releaseOutsideReachesPanel()
@@ -163,9 +165,9 @@ void tst_ClassLib::releaseOutsideReachesPanel()
     QTest::mouseMove(window, QPoint(190, 90));
     QTest::mouseRelease(window, button, {}, QPoint(190, 90));
     // The window system moves the pointer onto the press point first.
-    QCOMPARE(f.panel->log, QStringList({"move [] 5,5", QString("down %1 [%2] 5,5").arg(name, held),
-                                        QString("move [%1] 180,70").arg(held),
-                                        QString("up %1 [] 180,70").arg(name)}));
+    QCOMPARE(f.panel->log,
+             QStringList({"move [] 5,5", QString("down %1 [%2] 5,5").arg(name, held), QString("move [%1] 180,70").arg(held),
+                          QString("up %1 [] 180,70").arg(name)}));
 }
 
 void tst_ClassLib::repaintIsImmediateInvalidateDeferred()
@@ -244,10 +246,14 @@ void tst_ClassLib::extractFilePath_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("directory");
-    QTest::newRow("absolute") << "/opt/app/Project1" << "/opt/app/";
-    QTest::newRow("root") << "/Project1" << "/";
-    QTest::newRow("bare name") << "Project1" << "";
-    QTest::newRow("non-ASCII") << "/home/ユーザー/Project1" << "/home/ユーザー/";
+    QTest::newRow("absolute") << "/opt/app/Project1"
+                              << "/opt/app/";
+    QTest::newRow("root") << "/Project1"
+                          << "/";
+    QTest::newRow("bare name") << "Project1"
+                               << "";
+    QTest::newRow("non-ASCII") << "/home/ユーザー/Project1"
+                               << "/home/ユーザー/";
 }
 
 void tst_ClassLib::extractFilePath()

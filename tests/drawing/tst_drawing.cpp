@@ -1,9 +1,9 @@
 #include "drawing/Gdiplus.h"
 #include "drawing/ImageCache.h"
 #include "drawing/RetainedDrawing.h"
+#include "geometry/Warp.h"
 #include "raster/Queue.h"
 #include "reference/TestImages.h"
-#include "geometry/Warp.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -390,8 +390,8 @@ Polygons ToPolygons(const Outlines& polygons)
 
 // Fills the polygons with the texture through the raster, onto the whole image or, with
 // logical (0, 0) at device `origin`, within `clip` alone.
-void FillThroughRaster(QImage& image, const Outlines& polygons, FillRule rule, const QImage& texture,
-                       QPoint origin = {}, QRect clip = {})
+void FillThroughRaster(QImage& image, const Outlines& polygons, FillRule rule, const QImage& texture, QPoint origin = {},
+                       QRect clip = {})
 {
     RasterContext context;
     DeviceMap map;
@@ -418,8 +418,8 @@ void tst_Drawing::spanFillMatchesQPainter_data()
     const Outlines star{{{430, 20}, {700, 540}, {60, 200}, {800, 200}, {160, 540}}};
     QTest::newRow("star, even-odd") << star << true << opaque;
     QTest::newRow("star, nonzero") << star << false << opaque;
-    QTest::newRow("two figures") << Outlines{{{10, 10}, {300, 20}, {150, 400}}, {{200, 100}, {800, 150}, {500, 560}}}
-                                 << true << opaque;
+    QTest::newRow("two figures") << Outlines{{{10, 10}, {300, 20}, {150, 400}}, {{200, 100}, {800, 150}, {500, 560}}} << true
+                                 << opaque;
 }
 
 void tst_Drawing::spanFillMatchesQPainter()
@@ -522,8 +522,8 @@ void tst_Drawing::queuedDrawingMatchesDrawingInOrder()
         graphics.FillPath(&brush, &path);
         made();
         TGPPen pen(0xFF000000);
-        const std::array<std::array<float, 4>, 5> lines{{
-            {140, 10, 170, 90}, {0, 430, 300, 445}, {5, 1990, 295, 1800}, {3, 436.5f, 297, 436.5f}, {10, 900, 1e30f, 910}}};
+        const std::array<std::array<float, 4>, 5> lines{
+            {{140, 10, 170, 90}, {0, 430, 300, 445}, {5, 1990, 295, 1800}, {3, 436.5f, 297, 436.5f}, {10, 900, 1e30f, 910}}};
         for (const auto& l : lines) {
             graphics.DrawLine(&pen, l[0], l[1], l[2], l[3]);
             made();
@@ -551,7 +551,7 @@ QTEST_GUILESS_MAIN(tst_Drawing)
 void tst_Drawing::coverHoldsTheDevicePixels_data()
 {
     QTest::addColumn<double>("ratio");
-    QTest::addColumn<QPoint>("at");  // the surface's place in its window, logical pixels
+    QTest::addColumn<QPoint>("at"); // the surface's place in its window, logical pixels
     for (const double ratio : {1.0, 1.1, 1.25, 1.333, 1.5, 1.75, 2.0, 2.25, 3.0})
         QTest::addRow("%g", ratio) << ratio << QPoint(5, 35);
 }
@@ -574,8 +574,8 @@ void tst_Drawing::coverHoldsTheDevicePixels()
         const QRegion placed = qt.map(LogicalCover(device, map).translated(at));
         // At most a logical pixel more each way.
         const int pixel = int(std::ceil(ratio));
-        if (QRegion(device).subtracted(placed) != QRegion() ||
-            placed.subtracted(device.adjusted(-pixel, -pixel, pixel, pixel)) != QRegion())
+        if (QRegion(device).subtracted(placed) != QRegion()
+            || placed.subtracted(device.adjusted(-pixel, -pixel, pixel, pixel)) != QRegion())
             QFAIL(qPrintable(QString("%1 is not held by %2").arg(QDebug::toString(device), QDebug::toString(placed))));
     }
 }

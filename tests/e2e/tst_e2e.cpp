@@ -50,8 +50,10 @@ std::vector<unsigned long> Property(Display* display, Window window, const char*
     unsigned char* data = nullptr;
     std::vector<unsigned long> values;
     // The whole property, however long: a window's icons hold a value for each pixel.
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 24, False, AnyPropertyType,
-                           &type, &format, &count, &after, &data) == Success && data && format == 32)
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 24, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data)
+            == Success
+        && data && format == 32)
         values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
     if (data)
         XFree(data);
@@ -78,7 +80,7 @@ QRect FrameOnScreen(unsigned long window)
     Display* display = XOpenDisplay(nullptr);
     std::vector<unsigned long> e = Property(display, window, "_NET_FRAME_EXTENTS");
     XCloseDisplay(display);
-    e.resize(4);  // left, right, top, bottom; none without a window manager
+    e.resize(4); // left, right, top, bottom; none without a window manager
     return ClientOnScreen(window).adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
 }
 
@@ -91,8 +93,10 @@ QByteArray StringProperty(unsigned long window, const char* name)
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
     QByteArray value;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == Success && data && format == 8)
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data)
+            == Success
+        && data && format == 8)
         value = QByteArray(reinterpret_cast<const char*>(data), qsizetype(count));
     if (data)
         XFree(data);
@@ -161,7 +165,7 @@ void CloseThroughWindowManager(unsigned long window)
     event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = CurrentTime;
-    event.xclient.data.l[1] = 2;  // from a pager or taskbar, as a user's direct action
+    event.xclient.data.l[1] = 2; // from a pager or taskbar, as a user's direct action
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XCloseDisplay(display);
 }
@@ -174,7 +178,8 @@ void Drag(QPoint from, QPoint to)
         const QPoint p = from + (to - from) * step / 10;
         drag << "mousemove" << QString::number(p.x()) << QString::number(p.y());
     }
-    Xdotool(drag << "mouseup" << "1");
+    Xdotool(drag << "mouseup"
+                 << "1");
 }
 
 void SendCloseRequest(unsigned long window)
@@ -287,8 +292,7 @@ struct Running {
     // Whether the program ended by itself, with status 0.
     bool Ended()
     {
-        return program.waitForFinished(10000) && program.exitStatus() == QProcess::NormalExit
-            && program.exitCode() == 0;
+        return program.waitForFinished(10000) && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
     }
 };
 
@@ -361,9 +365,9 @@ void tst_EndToEnd::noDisplay_data()
     // Variables set, and those taken away, for the program.
     QTest::addColumn<QStringList>("set");
     QTest::addColumn<QStringList>("unset");
-    QTest::addColumn<QString>("named");  // what its one line must say
-    QTest::newRow("DISPLAY naming no X server") << QStringList{"DISPLAY=:4711"} << QStringList{"WAYLAND_DISPLAY"}
-                                               << "DISPLAY=\":4711\"";
+    QTest::addColumn<QString>("named"); // what its one line must say
+    QTest::newRow("DISPLAY naming no X server")
+        << QStringList{"DISPLAY=:4711"} << QStringList{"WAYLAND_DISPLAY"} << "DISPLAY=\":4711\"";
     QTest::newRow("no display at all") << QStringList{} << QStringList{"DISPLAY", "WAYLAND_DISPLAY"} << "DISPLAY unset";
     QTest::newRow("Wayland asked for, no compositor")
         << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-4711", "XDG_RUNTIME_DIR=" + QDir::tempPath()}
@@ -415,10 +419,12 @@ void tst_EndToEnd::movesFasterThanPaintsDoNotPileUp()
     QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), last), 60000);
     // Idle: half a second goes by without a paint.
     int painted = run.Paints();
-    QTRY_VERIFY_WITH_TIMEOUT([&] {
-        QTest::qWait(500);
-        return std::exchange(painted, run.Paints()) == painted;
-    }(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QTest::qWait(500);
+            return std::exchange(painted, run.Paints()) == painted;
+        }(),
+        30000);
     Xdotool({"mouseup", "1"});
     qInfo("%d pointer moves, %d paints", count, painted - before);
     QVERIFY(painted > before);
@@ -500,7 +506,7 @@ void tst_EndToEnd::atScaleFactor2()
 void tst_EndToEnd::everyDevicePixelAtScale_data()
 {
     QTest::addColumn<double>("scale");
-    QTest::addColumn<QString>("manager");  // none when empty
+    QTest::addColumn<QString>("manager"); // none when empty
     for (double scale : {1.0, 1.1, 1.25, 1.33, 1.5, 1.75, 2.0, 2.25, 2.5, 3.0})
         QTest::addRow("%g", scale) << scale << QString();
     // Qt 6.4 asks window managers to resize in steps of the scale rounded, which leaves a
@@ -622,18 +628,23 @@ void tst_EndToEnd::wanderingDragMatchesStraightMoves()
     QStringList drag;
     for (int k = 0; k < 4; ++k) {
         QPoint p = at(wandering, corners[k]);
-        drag << "mousemove" << arg(p.x()) << arg(p.y()) << "mousedown" << "1";
+        drag << "mousemove" << arg(p.x()) << arg(p.y()) << "mousedown"
+             << "1";
         for (int i = 0; i < 150; ++i) {
             p += QPoint(int(random() % 81) - 40, int(random() % 81) - 40);
             p = QPoint(std::clamp(p.x(), 0, screen.width() - 1), std::clamp(p.y(), 0, screen.height() - 1));
             drag << "mousemove" << arg(p.x()) << arg(p.y());
             if (i % 10 == 0)
-                drag << "sleep" << "0.02";
+                drag << "sleep"
+                     << "0.02";
         }
         const QPoint end = at(wandering, ends[k]);
-        drag << "mousemove" << arg(end.x()) << arg(end.y()) << "mouseup" << "1";
+        drag << "mousemove" << arg(end.x()) << arg(end.y()) << "mouseup"
+             << "1";
     }
-    Xdotool(drag << "mousemove" << "0" << "0");
+    Xdotool(drag << "mousemove"
+                 << "0"
+                 << "0");
     const QImage wandered = Settled(wandering.client);
     qInfo("%d paints in the wandering drag", wandering.Paints());
     QVERIFY(wandering.Close());
@@ -646,10 +657,14 @@ void tst_EndToEnd::wanderingDragMatchesStraightMoves()
     QStringList moves;
     for (int k = 0; k < 4; ++k) {
         const QPoint from = at(straight, corners[k]), to = at(straight, ends[k]);
-        moves << "mousemove" << arg(from.x()) << arg(from.y()) << "mousedown" << "1" << "mousemove" << arg(to.x())
-              << arg(to.y()) << "mouseup" << "1";
+        moves << "mousemove" << arg(from.x()) << arg(from.y()) << "mousedown"
+              << "1"
+              << "mousemove" << arg(to.x()) << arg(to.y()) << "mouseup"
+              << "1";
     }
-    Xdotool(moves << "mousemove" << "0" << "0");
+    Xdotool(moves << "mousemove"
+                  << "0"
+                  << "0");
     QCOMPARE(Settled(straight.client), wandered);
     QVERIFY(straight.Close());
 }
@@ -678,8 +693,8 @@ void tst_EndToEnd::underWindowManager()
     const QRect frame = FrameOnScreen(run.id.toULong());
     QVERIFY2(frame.size() != QSize(869, 607), "the window manager has put no frame around the window");
     const QPointF centre = QRectF(frame).center(), screen = QRectF(QGuiApplication::primaryScreen()->geometry()).center();
-    qInfo("frame %d x %d at (%d, %d), centre (%.1f, %.1f), screen centre (%.1f, %.1f)", frame.width(), frame.height(),
-          frame.x(), frame.y(), centre.x(), centre.y(), screen.x(), screen.y());
+    qInfo("frame %d x %d at (%d, %d), centre (%.1f, %.1f), screen centre (%.1f, %.1f)", frame.width(), frame.height(), frame.x(),
+          frame.y(), centre.x(), centre.y(), screen.x(), screen.y());
     QVERIFY(std::abs(centre.x() - screen.x()) <= 1 && std::abs(centre.y() - screen.y()) <= 1);
     QTest::qWait(500);
     QCOMPARE(FrameOnScreen(run.id.toULong()), frame);

@@ -148,8 +148,8 @@ void tst_Geometry::flatteningStaysWithinTolerance()
             const double ex = h.x / h.w, ey = h.y / h.w;
             double nearest = std::numeric_limits<double>::max();
             for (std::size_t i = 0; i < warped.points.size(); ++i)
-                nearest = std::min(nearest, DistanceToSegment(ex, ey, warped.points[i],
-                                                              warped.points[(i + 1) % warped.points.size()]));
+                nearest =
+                    std::min(nearest, DistanceToSegment(ex, ey, warped.points[i], warped.points[(i + 1) % warped.points.size()]));
             worst = std::max(worst, nearest);
         }
     }
@@ -178,8 +178,10 @@ void tst_Geometry::degenerateInput_data()
     QTest::newRow("crossing") << designed << Corners{{{0, 0}, {400, 0}, {400, 400}, {0, 400}}} << true;
     QTest::newRow("crossing sides") << designed << Corners{{{0, 0}, {0, 400}, {400, 0}, {400, 400}}} << true;
     QTest::newRow("at +-1e6") << designed << Corners{{{-1e6f, -1e6f}, {1e6f, -1e6f}, {-1e6f, 1e6f}, {1e6f, 1e6f}}} << true;
-    QTest::newRow("at the int range's ends") << designed << Corners{{{small, small}, {big, small}, {small, big}, {big, big}}} << true;
-    QTest::newRow("one corner at the int range's end") << designed << Corners{{{214, 141}, {643, 141}, {214, 424}, {big, big}}} << true;
+    QTest::newRow("at the int range's ends")
+        << designed << Corners{{{small, small}, {big, small}, {small, big}, {big, big}}} << true;
+    QTest::newRow("one corner at the int range's end")
+        << designed << Corners{{{214, 141}, {643, 141}, {214, 424}, {big, big}}} << true;
 }
 
 void tst_Geometry::degenerateInput()

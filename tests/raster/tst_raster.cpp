@@ -2,8 +2,8 @@
 // at every device pixel ratio, through clips of one and several rectangles, in bands of
 // every size; and the sinks and lines on their own.
 #include "Lines_p.h"
-#include "raster/Queue.h"
 #include "Sinks_p.h"
+#include "raster/Queue.h"
 #include "reference/Reference.h"
 #include "reference/TestImages.h"
 
@@ -81,11 +81,8 @@ struct Forced {
     TexelSource texels;
 };
 const Forced sources[] = {
-    {"automatic", TexelSource::Automatic},
-    {"own rows", TexelSource::OwnRows},
-    {"one repeat laid out", TexelSource::Period},
-    {"layout", TexelSource::Layout},
-    {"gather", TexelSource::Gather},
+    {"automatic", TexelSource::Automatic}, {"own rows", TexelSource::OwnRows}, {"one repeat laid out", TexelSource::Period},
+    {"layout", TexelSource::Layout},       {"gather", TexelSource::Gather},
 };
 
 // The tuning of a row: this machine's, with the texel source, cached or streaming stores, and
@@ -133,7 +130,7 @@ void tst_Raster::matchesReference_data()
         QRegion clip;
         bool face;
         QImage texture;
-        int bandBytes;  // 0: the default
+        int bandBytes; // 0: the default
     };
     const int sevenRows = 96 * 4 * 7;
     const Row rows[] = {
@@ -160,7 +157,8 @@ void tst_Raster::matchesReference_data()
                     // Its own rows serve only in step with the device: elsewhere gathered.
                     if (source.texels == TexelSource::OwnRows && ratio != 1)
                         continue;
-                    const RasterTuning tuning = Tuned(source.texels, streaming, row.bandBytes ? row.bandBytes : RasterTuning().bandBytes);
+                    const RasterTuning tuning =
+                        Tuned(source.texels, streaming, row.bandBytes ? row.bandBytes : RasterTuning().bandBytes);
                     QTest::addRow("%s / %g / %s / %s", row.name, ratio, source.name, streaming ? "streaming" : "cached")
                         << row.polygons << row.rule << ratio << offset << row.clip << row.face << row.texture << tuning;
                 }
@@ -207,7 +205,8 @@ void tst_Raster::thresholdsMatchReference_data()
         {"plain C++", [](RasterTuning& t) { t.vectors = false; }},
         {"no copy guard", [](RasterTuning& t) { t.copyGuard = false; }},
     };
-    const std::pair<const char*, QImage> textures[] = {{"5 wide", Checker(5, 3)}, {"64 wide", Checker(64, 3)},
+    const std::pair<const char*, QImage> textures[] = {{"5 wide", Checker(5, 3)},
+                                                       {"64 wide", Checker(64, 3)},
                                                        {"300 wide", Checker(300, 4)},
                                                        {"translucent 256 wide", Translucent(256, 3)}};
     for (const Threshold& threshold : thresholds)
@@ -257,14 +256,15 @@ void tst_Raster::texelSourceAsAutomatic_data()
     // 10 x 1.1 is 11 exactly, but column 16's centre falls a rounding short of texel 5.
     QTest::newRow("ratio 1.1, a repeat of whole pixels that columns round apart: laid out")
         << 1.1 << QSize(10, 8) << automatic << TexelSource::Layout;
-    QTest::newRow("ratio 1.5, a repeat past half the target: laid out") << 1.5 << QSize(300, 8) << automatic
-                                                                        << TexelSource::Layout;
+    QTest::newRow("ratio 1.5, a repeat past half the target: laid out")
+        << 1.5 << QSize(300, 8) << automatic << TexelSource::Layout;
     QTest::newRow("ratio 1.5, no layout fits: gathered") << 1.5 << QSize(300, 8) << small << TexelSource::Gather;
     QTest::newRow("ratio 1.5, own rows forced: gathered")
         << 1.5 << QSize(64, 8) << Tuned(TexelSource::OwnRows, false) << TexelSource::Gather;
     for (const Forced& forced : sources)
         if (forced.texels != TexelSource::Automatic)
-            QTest::addRow("ratio 1, %s forced", forced.name) << 1.0 << QSize(8, 8) << Tuned(forced.texels, false) << forced.texels;
+            QTest::addRow("ratio 1, %s forced", forced.name)
+                << 1.0 << QSize(8, 8) << Tuned(forced.texels, false) << forced.texels;
 }
 
 // Which source a texture fill takes its texels from, by the rules TextureSink states.
@@ -304,15 +304,15 @@ void tst_Raster::linesAndFramesMatchReference()
         quint32 color;
     };
     const Line lines[] = {
-        {3, 5, 60, 5, 1, 0xFF000000},        // flat
-        {7, 2, 7, 40, 1, 0xFF000000},        // upright
-        {2, 3, 61, 30, 1, 0xFF102030},       // shallow
-        {50, 1, 35, 44, 1, 0xFF000000},      // steep, upwards
-        {4.5, 20.5, 40.5, 56.5, 2, 0xFF00FF00},  // diagonal through centres
-        {10, 25, 1e30, 27, 1, 0xFF000000},   // to far away
-        {-1e6, 50, 1e6, -50, 3, 0x80000080}, // translucent, thick, beyond both sides
-        {30, 30, 30, 30, 2, 0xFF000000},     // a point: nothing
-        {5, 45, 65, 45, 2, 0x00000000},      // transparent: nothing
+        {3, 5, 60, 5, 1, 0xFF000000},           // flat
+        {7, 2, 7, 40, 1, 0xFF000000},           // upright
+        {2, 3, 61, 30, 1, 0xFF102030},          // shallow
+        {50, 1, 35, 44, 1, 0xFF000000},         // steep, upwards
+        {4.5, 20.5, 40.5, 56.5, 2, 0xFF00FF00}, // diagonal through centres
+        {10, 25, 1e30, 27, 1, 0xFF000000},      // to far away
+        {-1e6, 50, 1e6, -50, 3, 0x80000080},    // translucent, thick, beyond both sides
+        {30, 30, 30, 30, 2, 0xFF000000},        // a point: nothing
+        {5, 45, 65, 45, 2, 0x00000000},         // transparent: nothing
     };
     // Written past the caches through several rectangles, as a large frame would be.
     const RasterTuning tuning = Tuned(TexelSource::Automatic, clip.rectCount() > 1, 64 * 4 * 5);
@@ -321,8 +321,8 @@ void tst_Raster::linesAndFramesMatchReference()
                 for (const Line& l : lines)
                     calls.Line(l.x1, l.y1, l.x2, l.y2, map.Thickness(l.width), l.color);
                 // Handles: 2-pixel frames, one across a clip border, one degenerate, one huge.
-                for (const QRectF& r : {QRectF(20, 20, 6, 6), QRectF(37.5, 8.5, 6, 6), QRectF(50, 40, 0, 0),
-                                        QRectF(-1e4, -1e4, 2e4, 2e4)}) {
+                for (const QRectF& r :
+                     {QRectF(20, 20, 6, 6), QRectF(37.5, 8.5, 6, 6), QRectF(50, 40, 0, 0), QRectF(-1e4, -1e4, 2e4, 2e4)}) {
                     calls.Frame(r.x(), r.y(), r.width(), r.height(), map.Thickness(2), 0xFF000000);
                 }
             });
@@ -331,7 +331,7 @@ void tst_Raster::linesAndFramesMatchReference()
 void tst_Raster::rectanglesMeetQtsWidgets_data()
 {
     QTest::addColumn<double>("ratio");
-    QTest::addColumn<QRect>("rect");  // logical
+    QTest::addColumn<QRect>("rect"); // logical
     for (double ratio : {1.1, 1.25, 1.33, 1.5, 1.75, 2.25, 2.5}) {
         QTest::addRow("designed panel @%g", ratio) << ratio << QRect(5, 35, 859, 567);
         QTest::addRow("its bottom bevel @%g", ratio) << ratio << QRect(5, 601, 859, 1);
@@ -364,7 +364,10 @@ void tst_Raster::walksDriveAnySink()
 {
     struct Recording : SpanSink {
         QImage& image;
-        explicit Recording(QImage& image) : image(image) {}
+        explicit Recording(QImage& image)
+            : image(image)
+        {
+        }
         void Row(int y, std::span<const Span> spans) override
         {
             for (const Span& s : spans)
@@ -397,7 +400,7 @@ void tst_Raster::walksDriveAnySink()
 
 void tst_Raster::copiesAtAnyDistance_data()
 {
-    QTest::addColumn<int>("apart");  // bytes from the source to the destination, beyond 4 KiB
+    QTest::addColumn<int>("apart"); // bytes from the source to the destination, beyond 4 KiB
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("streamed");
     QTest::addColumn<bool>("vectors");
@@ -407,9 +410,8 @@ void tst_Raster::copiesAtAnyDistance_data()
             for (bool streamed : {false, true})
                 for (bool vectors : {true, false})
                     for (bool copyGuard : {true, false})
-                        QTest::addRow("%d bytes apart / %d pixels / %s / %s / %s", apart, count,
-                                      streamed ? "streamed" : "cached", vectors ? "vectors" : "plain C++",
-                                      copyGuard ? "guarded" : "unguarded")
+                        QTest::addRow("%d bytes apart / %d pixels / %s / %s / %s", apart, count, streamed ? "streamed" : "cached",
+                                      vectors ? "vectors" : "plain C++", copyGuard ? "guarded" : "unguarded")
                             << apart << count << streamed << vectors << copyGuard;
 }
 
@@ -429,12 +431,12 @@ void tst_Raster::copiesAtAnyDistance()
     pixels::Stores{streamed, vectors, copyGuard}.Copy(dest, source, count);
     pixels::FenceStreams();
     QVERIFY(std::equal(source, source + count, dest));
-    QCOMPARE(dest[count], 0u);  // nothing past the run
+    QCOMPARE(dest[count], 0u); // nothing past the run
 }
 
 void tst_Raster::fillsAtAnyAlignment_data()
 {
-    QTest::addColumn<int>("offset");  // pixels past a 64-byte boundary
+    QTest::addColumn<int>("offset"); // pixels past a 64-byte boundary
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("streamed");
     QTest::addColumn<bool>("vectors");

@@ -114,10 +114,10 @@ void Frame(const Target& target, double x, double y, double width, double height
     const DeviceMap& m = target.map;
     const double half = thickness / 2.0;
     EachPixel(target, [&](int px, int py, double cx, double cy) {
-        const bool outer = cx >= m.X(x) - half && cx < m.X(x + width) + half && cy >= m.Y(y) - half
-            && cy < m.Y(y + height) + half;
-        const bool inner = cx >= m.X(x) + half && cx < m.X(x + width) - half && cy >= m.Y(y) + half
-            && cy < m.Y(y + height) - half;
+        const bool outer =
+            cx >= m.X(x) - half && cx < m.X(x + width) + half && cy >= m.Y(y) - half && cy < m.Y(y + height) + half;
+        const bool inner =
+            cx >= m.X(x) + half && cx < m.X(x + width) - half && cy >= m.Y(y) + half && cy < m.Y(y + height) - half;
         if (outer && !inner)
             Put(target, px, py, premultiplied);
     });
@@ -127,7 +127,10 @@ namespace {
 
 class ThroughRaster : public Calls {
 public:
-    explicit ThroughRaster(RasterQueue& queue) : queue(queue) {}
+    explicit ThroughRaster(RasterQueue& queue)
+        : queue(queue)
+    {
+    }
     void FillRect(double l, double t, double r, double b, quint32 opaque) override { queue.FillRect(l, t, r, b, opaque); }
     void FillPolygons(const Polygons& polygons, FillRule rule, const QImage& texture) override
     {
@@ -148,7 +151,10 @@ private:
 
 class ThroughReference : public Calls {
 public:
-    explicit ThroughReference(const Target& target) : target(target) {}
+    explicit ThroughReference(const Target& target)
+        : target(target)
+    {
+    }
     void FillRect(double l, double t, double r, double b, quint32 opaque) override
     {
         reference::FillRect(target, l, t, r, b, opaque);

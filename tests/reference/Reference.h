@@ -17,9 +17,9 @@
 namespace reference {
 
 struct Target {
-    QImage* image = nullptr;  // RGB32 or premultiplied ARGB32
+    QImage* image = nullptr; // RGB32 or premultiplied ARGB32
     DeviceMap map;
-    QRegion clip;  // device pixels
+    QRegion clip; // device pixels
 };
 
 void FillRect(const Target& target, double left, double top, double right, double bottom, quint32 opaque);

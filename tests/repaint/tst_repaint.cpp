@@ -81,11 +81,8 @@ void ChangeTexture(std::mt19937& random)
 {
     QFile::remove(TextureFile());
     switch (random() % 4) {
-    case 0:
-        return;
-    case 1:
-        QFile::copy(QStringLiteral(TEXTURE_FILE), TextureFile());
-        return;
+    case 0: return;
+    case 1: QFile::copy(QStringLiteral(TEXTURE_FILE), TextureFile()); return;
     default: {
         QImage texture(int(1 + random() % 9), int(1 + random() % 9), QImage::Format_ARGB32);
         texture.fill(QColor::fromRgb(random() % 256, random() % 256, random() % 256, random() % 2 ? 255 : 100));
@@ -154,7 +151,10 @@ void tst_Repaint::damagedRepaintEqualsFull()
                 if (shown.pixel(x, y) != full.pixel(x, y))
                     differing |= QRect(x, y, 1, 1);
         QFAIL(qPrintable(QString("after %1 at step %2, ratio %3: device pixels %4 differ")
-                             .arg(step).arg(i).arg(w.Ratio()).arg(QDebug::toString(differing))));
+                             .arg(step)
+                             .arg(i)
+                             .arg(w.Ratio())
+                             .arg(QDebug::toString(differing))));
     };
     auto near = [&](int v) { return v + int(random() % 161) - 80; };
     for (int i = 0; i < 160; ++i) {

@@ -1,8 +1,8 @@
 #include "WindowSupport.h"
 
 #include "classlib/Application.h"
-#include "drawing/Session.h"
 #include "drawing/GdiplusBase.h"
+#include "drawing/Session.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,8 +17,8 @@
 #include <QTransform>
 #include <QWindow>
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <unistd.h>
 
@@ -186,12 +186,11 @@ std::function<bool(double, double)> WarpedEllipse(const std::array<TGPPointF, 4>
 
 void Verify(const FillCheck& check, const char* what)
 {
-    qInfo("%s: %d pixels compared, %d mismatching, %d of them farther than 1 px from the boundary",
-          what, check.compared, check.mismatches, check.farMismatches);
+    qInfo("%s: %d pixels compared, %d mismatching, %d of them farther than 1 px from the boundary", what, check.compared,
+          check.mismatches, check.farMismatches);
     QVERIFY(check.compared > 100000);
     QCOMPARE(check.farMismatches, 0);
 }
-
 
 long ResidentMiB()
 {
@@ -382,14 +381,16 @@ void tst_Unit1::pointerRules_data()
     QTest::newRow("miss: y 136") << "paint; down L 214 136" << -1 << true << 0 << QPoint(214, 141);
     QTest::newRow("miss: y 145") << "paint; down L 214 145" << -1 << true << 0 << QPoint(214, 141);
     QTest::newRow("corner 3") << "paint; down L 643 424; move 700 500" << 3 << true << 3 << QPoint(700, 500);
-    QTest::newRow("first move snaps to the pointer") << "paint; down L 646 427; move 646 427" << 3 << true << 3 << QPoint(646, 427);
+    QTest::newRow("first move snaps to the pointer")
+        << "paint; down L 646 427; move 646 427" << 3 << true << 3 << QPoint(646, 427);
     QTest::newRow("right button drags") << "paint; down R 643 141; move 700 100" << 1 << true << 1 << QPoint(700, 100);
     QTest::newRow("middle button drags") << "paint; down M 214 424; move 100 500" << 2 << true << 2 << QPoint(100, 500);
     QTest::newRow("modifier keys do not matter") << "paint; down+ L 214 141; move 20 30" << 0 << true << 0 << QPoint(20, 30);
     QTest::newRow("lower index wins on one spot")
-        << "paint; down L 643 141; move 214 141; up L 214 141; down L 214 141; move 300 300"
-        << 0 << true << 0 << QPoint(300, 300);
-    QTest::newRow("press elsewhere picks nothing") << "paint; down L 400 300; move 500 350" << -1 << true << 0 << QPoint(214, 141);
+        << "paint; down L 643 141; move 214 141; up L 214 141; down L 214 141; move 300 300" << 0 << true << 0
+        << QPoint(300, 300);
+    QTest::newRow("press elsewhere picks nothing")
+        << "paint; down L 400 300; move 500 350" << -1 << true << 0 << QPoint(214, 141);
     QTest::newRow("second press elsewhere keeps the drag")
         << "paint; down L 214 141; down R 400 300; move 230 150" << 0 << true << 0 << QPoint(230, 150);
     QTest::newRow("second button's release ends the drag")
@@ -398,7 +399,8 @@ void tst_Unit1::pointerRules_data()
         << "paint; down L 214 141; down R 643 424; move 600 400" << 3 << true << 3 << QPoint(600, 400);
     QTest::newRow("double-click picks again")
         << "paint; down L 214 141; up L 214 141; double L 214 141; move 260 170" << 0 << true << 0 << QPoint(260, 170);
-    QTest::newRow("release ends the drag") << "paint; down L 214 141; up L 214 141; move 260 170" << -1 << true << 0 << QPoint(214, 141);
+    QTest::newRow("release ends the drag") << "paint; down L 214 141; up L 214 141; move 260 170" << -1 << true << 0
+                                           << QPoint(214, 141);
     QTest::newRow("release without a drag") << "paint; up M 1 1" << -1 << true << 3 << QPoint(643, 424);
     QTest::newRow("press before the first paint") << "down L 0 0; move 50 50" << -1 << false << 0 << QPoint(0, 0);
     QTest::newRow("press after Reset, before the repaint")
@@ -410,8 +412,8 @@ void tst_Unit1::pointerRules_data()
     QTest::newRow("no clamping: negative") << "paint; down L 214 141; move -500 -600" << 0 << true << 0 << QPoint(-500, -600);
     QTest::newRow("no clamping: far beyond") << "paint; down L 643 424; move 100000 5" << 3 << true << 3 << QPoint(100000, 5);
     QTest::newRow("a handle left far away can be picked there")
-        << "paint; down L 643 424; move 2000000000 -2000000000; up L 0 0; down L 2000000000 -2000000000; move 7 8"
-        << 3 << true << 3 << QPoint(7, 8);
+        << "paint; down L 643 424; move 2000000000 -2000000000; up L 0 0; down L 2000000000 -2000000000; move 7 8" << 3 << true
+        << 3 << QPoint(7, 8);
 }
 
 void tst_Unit1::pointerRules()
@@ -502,8 +504,9 @@ void tst_Unit1::windowRaisedToDesktopEdge()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     const QRect screen = form->screen()->geometry();
     const QRect frame = form->frameGeometry();
-    QCOMPARE(frame.topLeft(), QPoint(std::max((screen.width() - frame.width()) / 2, screen.left()),
-                                     std::max((screen.height() - frame.height()) / 2, screen.top())));
+    QCOMPARE(frame.topLeft(),
+             QPoint(std::max((screen.width() - frame.width()) / 2, screen.left()),
+                    std::max((screen.height() - frame.height()) / 2, screen.top())));
 }
 
 void tst_Unit1::resizeThenReset()
@@ -849,17 +852,19 @@ void tst_Unit1::badGeometry_data()
     QTest::addColumn<QString>("script");
     const QSize designed(859, 567);
     QTest::newRow("corners at the int range's ends") << designed
-        << "paint; down L 214 141; move -2147483648 -2147483648; up L 0 0;"
-           "down L 643 141; move 2147483647 -2147483648; up L 0 0;"
-           "down L 214 424; move -2147483648 2147483647; up L 0 0;"
-           "down L 643 424; move 2147483647 2147483647; up L 0 0; paint";
-    QTest::newRow("corners at +-1e6") << designed
+                                                     << "paint; down L 214 141; move -2147483648 -2147483648; up L 0 0;"
+                                                        "down L 643 141; move 2147483647 -2147483648; up L 0 0;"
+                                                        "down L 214 424; move -2147483648 2147483647; up L 0 0;"
+                                                        "down L 643 424; move 2147483647 2147483647; up L 0 0; paint";
+    QTest::newRow("corners at +-1e6")
+        << designed
         << "paint; down L 214 141; move -1000000 -1000000; up L 0 0; down L 643 424; move 1000000 1000000; up L 0 0; paint";
-    QTest::newRow("all four at one point") << designed
+    QTest::newRow("all four at one point")
+        << designed
         << "paint; down L 214 141; move 400 300; up L 0 0; down L 643 141; move 400 300; up L 0 0;"
            "down L 214 424; move 400 300; up L 0 0; down L 643 424; move 400 300; up L 0 0; paint";
-    QTest::newRow("three collinear") << designed
-        << "paint; down L 643 141; move 428 141; up L 0 0; down L 643 424; move 643 141; up L 0 0; paint";
+    QTest::newRow("three collinear")
+        << designed << "paint; down L 643 141; move 428 141; up L 0 0; down L 643 424; move 643 141; up L 0 0; paint";
     QTest::newRow("concave") << designed << "paint; down L 643 424; move 330 230; up L 0 0; paint";
     QTest::newRow("crossing") << designed << "paint; down L 643 424; move 150 300; up L 0 0; paint";
     QTest::newRow("horizon through the ellipse") << designed << "paint; down L 643 424; move 230 160; up L 0 0; paint";

@@ -16,5 +16,5 @@ public:
 private:
     friend class TPanel;
     HDC handle = nullptr;
-    const QPalette* palette = nullptr;  // while `handle` is set
+    const QPalette* palette = nullptr; // while `handle` is set
 };

@@ -24,9 +24,18 @@ struct TRect {
 using TColor = std::uint32_t;
 
 inline constexpr TColor clSystemColor = 0xFF000000;
-constexpr TColor SystemColor(QPalette::ColorRole role) { return clSystemColor | TColor(role); }
-constexpr bool IsSystemColor(TColor color) { return (color & clSystemColor) == clSystemColor; }
-constexpr QPalette::ColorRole SystemColorRole(TColor color) { return QPalette::ColorRole(color & ~clSystemColor); }
+constexpr TColor SystemColor(QPalette::ColorRole role)
+{
+    return clSystemColor | TColor(role);
+}
+constexpr bool IsSystemColor(TColor color)
+{
+    return (color & clSystemColor) == clSystemColor;
+}
+constexpr QPalette::ColorRole SystemColorRole(TColor color)
+{
+    return QPalette::ColorRole(color & ~clSystemColor);
+}
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;

@@ -30,8 +30,8 @@ public:
     // lower-right), flattening every curve so that it stays within `flatness` pixels of the
     // exactly mapped curve. A map that cannot be built leaves the path empty and records
     // InvalidParameter: a degenerate quadrilateral has no area to fill.
-    Status Warp(const TGPPointF* destPoints, int count, const TGPRectF& source,
-                WarpMode mode = WarpModePerspective, float flatness = FlatnessDefault);
+    Status Warp(const TGPPointF* destPoints, int count, const TGPRectF& source, WarpMode mode = WarpModePerspective,
+                float flatness = FlatnessDefault);
 
     int GetPointCount() const;
     const Path& Data() const { return path; }

@@ -22,12 +22,12 @@ public:
     int Decodes() const { return decodes; }
 
     struct Decoded {
-        QByteArray bytes;  // the file's content when it was read
-        QImage image;      // what it decoded to; null unless status is Ok
+        QByteArray bytes; // the file's content when it was read
+        QImage image;     // what it decoded to; null unless status is Ok
         Status status = GenericError;
-        bool valid = false;  // whether the fields above hold a read
-        struct stat file {};  // the file the bytes were read from
-        timespec readAt {};   // when they were read
+        bool valid = false;   // whether the fields above hold a read
+        struct stat file { }; // the file the bytes were read from
+        timespec readAt{};    // when they were read
     };
 
 private:

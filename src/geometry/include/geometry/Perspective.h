@@ -21,8 +21,7 @@ public:
     // three corners on one line (to within a thousandth of a pixel). The map is scaled so that the corners'
     // weights are at most 1 and the side of the horizon that holds the source rectangle's
     // centre has positive weight.
-    static bool FromRectToQuad(const TGPRectF& source, const std::array<TGPPointF, 4>& corners,
-                               PerspectiveMap& map);
+    static bool FromRectToQuad(const TGPRectF& source, const std::array<TGPPointF, 4>& corners, PerspectiveMap& map);
 
     Homogeneous Map(double x, double y) const;
 

@@ -13,7 +13,10 @@
 
 class RasterContext {
 public:
-    explicit RasterContext(const RasterTuning& tuning = RasterTuning::ForThisMachine()) : tuning(tuning) {}
+    explicit RasterContext(const RasterTuning& tuning = RasterTuning::ForThisMachine())
+        : tuning(tuning)
+    {
+    }
 
     RasterTuning tuning;
     ScanScratch scan;

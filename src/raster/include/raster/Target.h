@@ -16,9 +16,9 @@
 // the origin: at ratio 1 on a whole-pixel offset its arithmetic is then the logical one, and
 // so are its pixels.
 struct DeviceMap {
-    double ratio = 1;  // device pixels per logical pixel, > 0
-    QPoint origin;     // the whole device pixels of the offset
-    QPointF fraction;  // the rest of the offset, in device pixels, each in [0, 1)
+    double ratio = 1; // device pixels per logical pixel, > 0
+    QPoint origin;    // the whole device pixels of the offset
+    QPointF fraction; // the rest of the offset, in device pixels, each in [0, 1)
 
     // Relative to the origin, in device pixels.
     double X(double x) const { return x * ratio + fraction.x(); }
@@ -33,10 +33,10 @@ struct DeviceMap {
 DeviceMap MakeDeviceMap(double ratio, QPointF offset);
 
 struct RasterTarget {
-    QImage* image = nullptr;  // RGB32 or premultiplied ARGB32
+    QImage* image = nullptr; // RGB32 or premultiplied ARGB32
     DeviceMap map;
-    QRect clip;  // the device pixels that may be written, within the image
-    const RasterTuning* tuning = nullptr;  // how its runs are written
+    QRect clip;                           // the device pixels that may be written, within the image
+    const RasterTuning* tuning = nullptr; // how its runs are written
     // Whether long runs are written past the processor's caches: for a frame larger than
     // they are, whose lines would leave them before anything reads them again.
     bool stream = false;

@@ -9,12 +9,12 @@
 
 // Where a texture fill takes the texels of a span from (Texels_p.h).
 enum class TexelSource {
-    Automatic,  // each fill chooses by the rules of TextureSink (Sinks_p.h)
-    OwnRows,    // the texture's own rows, a run for each repeat; only at ratio 1 on whole pixels
-    Period,     // one repeat of the texture laid out on the device, a run for each repeat; only
-                // where a repeat is a whole number of device pixels, elsewhere the layout
-    Layout,     // the texture's rows laid out on the device across the target, a run a span
-    Gather,     // each device pixel's texel looked up in turn
+    Automatic, // each fill chooses by the rules of TextureSink (Sinks_p.h)
+    OwnRows,   // the texture's own rows, a run for each repeat; only at ratio 1 on whole pixels
+    Period,    // one repeat of the texture laid out on the device, a run for each repeat; only
+               // where a repeat is a whole number of device pixels, elsewhere the layout
+    Layout,    // the texture's rows laid out on the device across the target, a run a span
+    Gather,    // each device pixel's texel looked up in turn
 };
 
 struct RasterTuning {
