@@ -103,7 +103,8 @@ void TMyPanel::Paint()
 
     pen.SetWidth(2.0f);
     for (const TGPPointF& corner : PtsF)
-        graphics.DrawRectangle(&pen, corner.X - GrabSize, corner.Y - GrabSize, 2 * GrabSize, 2 * GrabSize);
+        graphics.DrawRectangle(&pen, corner.X - float(GrabSize), corner.Y - float(GrabSize), float(2 * GrabSize),
+                               float(2 * GrabSize));
 }
 
 TForm1::TForm1(TComponent* Owner)

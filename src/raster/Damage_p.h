@@ -61,7 +61,7 @@ public:
         : top(top)
     {
     }
-    void Row(int y, std::span<const Span> spans) override;
+    void Row(int y, std::span<const Span> row) override;
     std::span<const Span> At(int y) const;
 
 private:

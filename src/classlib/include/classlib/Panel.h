@@ -34,10 +34,10 @@ public:
     int Height() const { return height(); }
 
     // Edges that keep their distance to the same edges of the parent's client area.
-    void SetAnchors(TAnchors anchors);
+    void SetAnchors(TAnchors value);
     TAnchors Anchors() const { return anchors; }
 
-    void SetColor(TColor color);
+    void SetColor(TColor value);
     TColor Color() const { return color; }
     // When set, the face takes the parent's colour instead of the panel's.
     void SetParentBackground(bool value);

@@ -47,8 +47,9 @@ public:
     void StrokeFrame(double x, double y, double width, double height, int thickness, quint32 premultiplied);
 
     // Renders what is queued on `image` (32-bit, laid out as the map says), on the device
-    // pixels of `clip` within the area. The queue keeps its calls, and may be rendered again.
-    void Render(QImage& image, const QRegion& clip) const;
+    // pixels of `within` that lie in the area. The queue keeps its calls, and may be rendered
+    // again.
+    void Render(QImage& image, const QRegion& within) const;
 
     // The device pixels of the area where this queue's picture may differ from `last`'s:
     // the whole area unless both have one map and area, and otherwise every pixel that a
