@@ -9,7 +9,7 @@ build_packages=(cmake make g++ qt6-base-dev libx11-dev fonts-ipafont-gothic)
 test_packages=(xvfb xauth xdotool openbox metacity qt6-wayland sway grim jq desktop-file-utils appstream
                dpkg-dev lintian fakeroot)
 # The formatter and the linter that ./test runs over the sources.
-check_packages=(git clang-format-14 clang-tidy-14)
+check_packages=(clang-format-14 clang-tidy-14)
 package_packages=(dpkg-dev)
 # The benchmark's peers, and the X server, window placer and pointer driver of its
 # end-to-end drag, with the X extension that reports what reaches the screen.
