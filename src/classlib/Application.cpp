@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 TApplication* Application = nullptr;
 
@@ -22,6 +23,43 @@ struct HeldMessage {
 std::vector<HeldMessage> held;
 QByteArray startingProgram;
 
+// What the platform's own libraries write straight to standard error while it starts
+// (libwayland does, when it cannot find a compositor), held in a file in the same way.
+class HeldStandardError {
+public:
+    void Hold()
+    {
+        std::fflush(stderr);
+        file = std::tmpfile();
+        saved = file ? dup(STDERR_FILENO) : -1;
+        if (saved >= 0)
+            dup2(fileno(file), STDERR_FILENO);
+    }
+    // Standard error back as it was, with what was held written to it, or dropped.
+    void Release(bool replay)
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        saved = -1;
+        if (replay) {
+            std::rewind(file);
+            char chunk[4096];
+            for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+                std::fwrite(chunk, 1, n, stderr);
+        }
+        std::fclose(file);
+        file = nullptr;
+    }
+
+private:
+    std::FILE* file = nullptr;
+    int saved = -1;
+};
+HeldStandardError heldError;
+
 QString DisplayVariable(const char* name)
 {
     return qEnvironmentVariableIsSet(name) ? QString("%1=\"%2\"").arg(name, qEnvironmentVariable(name))
@@ -37,6 +75,7 @@ void HoldBack(QtMsgType type, const QMessageLogContext& context, const QString& 
         if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             tried << DisplayVariable("QT_QPA_PLATFORM");
         tried << DisplayVariable("DISPLAY") << DisplayVariable("WAYLAND_DISPLAY");
+        heldError.Release(false);
         std::fprintf(stderr, "%s: cannot open a window on the display (%s)\n", startingProgram.constData(),
                      qPrintable(tried.join(QLatin1String(", "))));
         std::_Exit(1);
@@ -104,7 +143,9 @@ void TApplication::Initialize()
         return;
     startingProgram = BaseName(programName).toLocal8Bit();
     const QtMessageHandler previous = qInstallMessageHandler(HoldBack);
+    heldError.Hold();
     qtApplication = std::make_unique<QApplication>(argc, argv.data());
+    heldError.Release(true);
     qInstallMessageHandler(previous);
     ReplayHeld(previous);
     if (!desktopId.empty())

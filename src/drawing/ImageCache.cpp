@@ -67,8 +67,25 @@ Status ReadAll(int fd, qsizetype size, QByteArray& bytes)
     return Ok;
 }
 
+// Keeps the decoders' own words on a broken file off Qt's log ("Corrupt JPEG data", libpng's
+// warnings): a file that does not decode is no image, and no message says so.
+class QuietDecoders {
+public:
+    QuietDecoders()
+        : previous(qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}))
+    {
+    }
+    ~QuietDecoders() { qInstallMessageHandler(previous); }
+    QuietDecoders(const QuietDecoders&) = delete;
+    QuietDecoders& operator=(const QuietDecoders&) = delete;
+
+private:
+    QtMessageHandler previous;
+};
+
 Status Read(const QByteArray& bytes, QImage& image)
 {
+    const QuietDecoders quiet;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

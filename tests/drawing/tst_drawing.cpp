@@ -17,6 +17,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -27,6 +28,19 @@ namespace {
 std::u16string Utf16(const QString& s)
 {
     return s.toStdU16String();
+}
+
+// What reaches Qt's log while `run` runs.
+QStringList Logged(const std::function<void()>& run)
+{
+    static QStringList* logged = nullptr;
+    QStringList messages;
+    logged = &messages;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { logged->append(text); });
+    run();
+    qInstallMessageHandler(previous);
+    return messages;
 }
 
 QImage White(int w, int h)
@@ -195,7 +209,11 @@ void tst_Drawing::imageLoading()
     QFETCH(QString, name);
     QFETCH(int, expected);
     QFETCH(int, width);
-    const TGPImage image(Utf16(name));
+    std::optional<TGPImage> loaded;
+    // Whatever the file holds, no decoder has a word to say of it.
+    const QStringList logged = Logged([&] { loaded.emplace(Utf16(name)); });
+    QVERIFY2(logged.isEmpty(), qPrintable(logged.join('\n')));
+    const TGPImage& image = *loaded;
     QCOMPARE(int(image.GetLastStatus()), expected);
     QCOMPARE(int(image.GetWidth()), width);
     QCOMPARE(image.Pixels().isNull(), width == 0);

@@ -372,6 +372,18 @@ void tst_EndToEnd::noDisplay_data()
     QTest::newRow("Wayland asked for, no compositor")
         << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-4711", "XDG_RUNTIME_DIR=" + QDir::tempPath()}
         << QStringList{"DISPLAY"} << "WAYLAND_DISPLAY=\"wayland-4711\"";
+    // libwayland says on its own that it cannot find the compositor's socket without
+    // XDG_RUNTIME_DIR; the program's line stands for it too.
+    QTest::newRow("Wayland asked for, no runtime directory")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-4711"} << QStringList{"DISPLAY", "XDG_RUNTIME_DIR"}
+        << "WAYLAND_DISPLAY=\"wayland-4711\"";
+    QTest::newRow("WAYLAND_DISPLAY, no runtime directory, no DISPLAY")
+        << QStringList{"WAYLAND_DISPLAY=wayland-4711"} << QStringList{"DISPLAY", "XDG_RUNTIME_DIR"} << "DISPLAY unset";
+    QTest::newRow("WAYLAND_DISPLAY, no runtime directory, DISPLAY naming no X server")
+        << QStringList{"WAYLAND_DISPLAY=wayland-4711", "DISPLAY=:4711"} << QStringList{"XDG_RUNTIME_DIR"} << "DISPLAY=\":4711\"";
+    QTest::newRow("WAYLAND_DISPLAY naming no compositor, no DISPLAY")
+        << QStringList{"WAYLAND_DISPLAY=wayland-4711", "XDG_RUNTIME_DIR=" + QDir::tempPath()} << QStringList{"DISPLAY"}
+        << "DISPLAY unset";
 }
 
 // With no window system to show the window, the program says so in one line that names the

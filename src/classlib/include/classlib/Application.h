@@ -10,7 +10,8 @@
 // entry it is installed with (the instance of its X11 windows and its Wayland app id).
 //
 // When no window system answers, Initialize says so on standard error in one line naming
-// the display, in place of what Qt would write, and ends the program with status 1.
+// the display, in place of what Qt and its platform's libraries would write, and ends the
+// program with status 1.
 // Left out: hints, idle processing, exception handling and the other forms' roles.
 #pragma once
 
