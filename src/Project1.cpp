@@ -4,6 +4,12 @@
 #include "classlib/Application.h"
 #include "drawing/GdiplusBase.h"
 
+#include <QLoggingCategory>
+
+// One line at the end, for tests that watch the program's order from outside; off unless
+// QT_LOGGING_RULES has "project1.shutdown.debug=true".
+Q_LOGGING_CATEGORY(lcShutdown, "project1.shutdown", QtInfoMsg)
+
 int main(int, char* argv[])
 {
     GdiplusStartupInput startupInput;
@@ -18,6 +24,8 @@ int main(int, char* argv[])
         Application->CreateForm(Form1);
         exitCode = Application->Run();
     }
-    GdiplusShutdown(gdiplusToken);
+    const int alive = GdiplusLiveObjects();
+    const Status shutdown = GdiplusShutdown(gdiplusToken);
+    qCDebug(lcShutdown, "drawing objects alive at shutdown: %d, shutdown status %d", alive, int(shutdown));
     return exitCode;
 }

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/socket.h>
 #include <unistd.h>
 
 TApplication* Application = nullptr;
@@ -93,6 +96,54 @@ void ReplayHeld(QtMessageHandler handler)
     held.clear();
 }
 
+// A signal handler may do little more than write to a descriptor: the loop reads the other
+// end and closes the main form.
+int signalSocket[2] = {-1, -1};
+constexpr int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void OnEndingSignal(int)
+{
+    const char signalled = 1;
+    [[maybe_unused]] const ssize_t written = write(signalSocket[1], &signalled, 1);
+}
+
+// Closes `form` when an ending signal arrives, from construction to destruction.
+class EndOnSignals {
+public:
+    explicit EndOnSignals(QWidget& form)
+    {
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSocket) != 0)
+            return;
+        notifier = std::make_unique<QSocketNotifier>(signalSocket[0], QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &form, [&form] {
+            char signalled;
+            [[maybe_unused]] const ssize_t read = ::read(signalSocket[0], &signalled, 1);
+            form.close();
+        });
+        struct sigaction action { };
+        action.sa_handler = OnEndingSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (const int s : endingSignals)
+            sigaction(s, &action, nullptr);
+    }
+    ~EndOnSignals()
+    {
+        if (!notifier)
+            return;
+        for (const int s : endingSignals)
+            std::signal(s, SIG_DFL);
+        notifier.reset();
+        close(signalSocket[0]);
+        close(signalSocket[1]);
+    }
+    EndOnSignals(const EndOnSignals&) = delete;
+    EndOnSignals& operator=(const EndOnSignals&) = delete;
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
 QIcon MainIcon()
 {
     QIcon icon;
@@ -169,6 +220,7 @@ int TApplication::Run()
 {
     if (!mainForm)
         return 0;
+    const EndOnSignals ending(*mainForm);
     mainForm->show();
     return QApplication::exec();
 }

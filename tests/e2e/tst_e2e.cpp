@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <cmath>
+#include <csignal>
 #include <random>
 #include <vector>
 
@@ -248,18 +249,19 @@ struct Running {
     QString id;
     QRect client;
 
-    // With `logPaints`, the program writes a line to its standard error after each paint,
-    // which Paints() counts.
-    bool Start(const QString& scaleFactor = {}, bool logPaints = false)
+    // With `logging` (Qt's logging rules), what the program logs to its standard error is
+    // kept: a line after each paint, which Paints() counts, with "project1.paint.debug=true";
+    // the drawing objects alive at its end with "project1.shutdown.debug=true".
+    bool Start(const QString& scaleFactor = {}, const QString& logging = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
         if (!scaleFactor.isEmpty())
             env.insert("QT_SCALE_FACTOR", scaleFactor);
-        if (logPaints)
-            env.insert("QT_LOGGING_RULES", "project1.paint.debug=true");
+        if (!logging.isEmpty())
+            env.insert("QT_LOGGING_RULES", logging);
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(logPaints ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
+        program.setProcessChannelMode(logging.isEmpty() ? QProcess::ForwardedChannels : QProcess::ForwardedOutputChannel);
         program.start(QStringLiteral(PROJECT1), {});
         if (!program.waitForStarted())
             return false;
@@ -302,6 +304,8 @@ private slots:
     void dragResetResizeAndClose();
     void noDisplay_data();
     void noDisplay();
+    void endsInOrderOnSignal_data();
+    void endsInOrderOnSignal();
     void movesFasterThanPaintsDoNotPileUp();
     void exposedAfterCovering();
     void atScaleFactor2();
@@ -360,6 +364,28 @@ void tst_EndToEnd::dragResetResizeAndClose()
     QVERIFY(run.Close());
 }
 
+void tst_EndToEnd::endsInOrderOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// A session's end, Ctrl+C or a closed terminal close the window as its close box does: the
+// program ends with status 0, its drawing layer shut down last with no drawing object alive.
+void tst_EndToEnd::endsInOrderOnSignal()
+{
+    QFETCH(int, signal);
+    Running run;
+    QVERIFY(run.Start({}, "project1.shutdown.debug=true"));
+    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), run.Panel() + QPoint(643, 424)), 5000);
+    QCOMPARE(::kill(pid_t(run.program.processId()), signal), 0);
+    QVERIFY(run.Ended());
+    const QByteArray log = run.program.readAllStandardError();
+    QVERIFY2(log.contains("project1.shutdown: drawing objects alive at shutdown: 0, shutdown status 0"), log.constData());
+}
+
 void tst_EndToEnd::noDisplay_data()
 {
     // Variables set, and those taken away, for the program.
@@ -415,7 +441,7 @@ void tst_EndToEnd::noDisplay()
 void tst_EndToEnd::movesFasterThanPaintsDoNotPileUp()
 {
     Running run;
-    QVERIFY(run.Start({}, true));
+    QVERIFY(run.Start({}, "project1.paint.debug=true"));
     const QPoint corner3 = run.Panel() + QPoint(643, 424);
     QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), corner3), 5000);
     QStringList moves{"mousemove", QString::number(corner3.x()), QString::number(corner3.y()), "mousedown", "1"};
@@ -635,7 +661,7 @@ void tst_EndToEnd::wanderingDragMatchesStraightMoves()
     std::mt19937 random(17);
 
     Running wandering;
-    QVERIFY(wandering.Start(QString::number(scale), true));
+    QVERIFY(wandering.Start(QString::number(scale), "project1.paint.debug=true"));
     QVERIFY(QTest::qWaitFor([&] { return wandering.Paints() > 0; }, 5000));
     QStringList drag;
     for (int k = 0; k < 4; ++k) {

@@ -53,6 +53,8 @@ public:
     }
 
     // Shows the main form and runs the message loop until it closes; the loop's exit code.
+    // SIGTERM, SIGINT and SIGHUP (a session's end, Ctrl+C, a closed terminal) close the main
+    // form as its close box does, so that the program ends in its own order.
     int Run();
 
     // The running executable's full path.
