@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the program's icon as PNG files of the sizes a desktop and a window frame ask for,
-from the same figures as org.example.project1.svg: a white tile, a warped quadrilateral's
-outline, a green ellipse tilted inside it and a square handle on each corner. Each pixel is
-the mean of 8 x 8 samples. Run it to remake the committed files:
+from the same figures as org.example.project1.svg, on a transparent ground: a warped
+quadrilateral filled white and outlined black, a green ellipse tilted inside it and a square
+handle on each corner, a black ring round a white hole, so that the shape reads on dark title
+bars and docks by its white and on light ones by its black. Each pixel is the mean of 8 x 8
+samples, its alpha their coverage. Run it to remake the committed files:
 python3 make_icons.py DIRECTORY"""
 import math
 import os
@@ -26,10 +28,20 @@ def near_segment(px, py, ax, ay, bx, by, half):
     return math.hypot(px - (ax + t * dx), py - (ay + t * dy)) <= half
 
 
-def colour_at(x, y):
-    """The figure's colour at a point in SVG units, the last figure drawn on top."""
-    colour = WHITE
-    if any(near_segment(x, y, *QUAD[i], *QUAD[(i + 1) % 4], STROKE / 2) for i in range(4)):
+def inside_quad(x, y):
+    """Whether the point lies inside the convex quadrilateral, whose corners run clockwise."""
+    for i in range(4):
+        (ax, ay), (bx, by) = QUAD[i], QUAD[(i + 1) % 4]
+        if (bx - ax) * (y - ay) - (by - ay) * (x - ax) < 0:
+            return False
+    return True
+
+
+def colour_at(x, y, stroke):
+    """The figure's colour at a point in SVG units, the last figure drawn on top, the outline
+    `stroke` units wide; None where the ground shows."""
+    colour = WHITE if inside_quad(x, y) else None
+    if any(near_segment(x, y, *QUAD[i], *QUAD[(i + 1) % 4], stroke / 2) for i in range(4)):
         colour = BLACK
     cx, cy, rx, ry, turn = ELLIPSE
     u = (x - cx) * math.cos(turn) + (y - cy) * math.sin(turn)
@@ -39,23 +51,31 @@ def colour_at(x, y):
     for hx, hy in HANDLES:
         outer = hx - 1 <= x <= hx + 7 and hy - 1 <= y <= hy + 7
         inner = hx + 1 < x < hx + 5 and hy + 1 < y < hy + 5
-        if outer and not inner:
-            colour = BLACK
+        if outer:
+            colour = WHITE if inner else BLACK
     return colour
 
 
 def draw(size):
+    # At least a pixel wide, so that the outline still reads at the smallest sizes.
+    stroke = max(STROKE, 64 / size)
     rows = []
     for py in range(size):
         row = bytearray([0])  # filter: none
         for px in range(size):
-            total = [0, 0, 0]
+            total, covered = [0, 0, 0], 0
             for sy in range(SAMPLES):
                 for sx in range(SAMPLES):
-                    c = colour_at((px + (sx + 0.5) / SAMPLES) * 64 / size, (py + (sy + 0.5) / SAMPLES) * 64 / size)
+                    c = colour_at((px + (sx + 0.5) / SAMPLES) * 64 / size, (py + (sy + 0.5) / SAMPLES) * 64 / size,
+                                  stroke)
+                    if c is None:
+                        continue
+                    covered += 1
                     for k in range(3):
                         total[k] += c[k]
-            row += bytes(round(t / SAMPLES ** 2) for t in total)
+            # Straight (not premultiplied) colour, as PNG keeps it.
+            colour = [round(t / covered) for t in total] if covered else [0, 0, 0]
+            row += bytes(colour + [round(255 * covered / SAMPLES ** 2)])
         rows.append(bytes(row))
     return b"".join(rows)
 
@@ -63,7 +83,7 @@ def draw(size):
 def png(size, pixels):
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)  # 8-bit RGB
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(pixels, 9)) + chunk(b"IEND", b"")
 
 

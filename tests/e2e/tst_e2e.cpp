@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QPixmap>
 #include <QProcess>
 #include <QScopeGuard>
@@ -105,26 +106,52 @@ QByteArray StringProperty(unsigned long window, const char* name)
     return value;
 }
 
-// The sizes of the pictures in a window's _NET_WM_ICON: each a width, a height and its pixels.
-QList<QSize> IconSizes(unsigned long window)
+// The pictures in a window's _NET_WM_ICON, by size: each a width, a height and its pixels,
+// ARGB.
+QMap<int, QImage> Icons(unsigned long window)
 {
     Display* display = XOpenDisplay(nullptr);
     const std::vector<unsigned long> icon = Property(display, window, "_NET_WM_ICON");
     XCloseDisplay(display);
-    QList<QSize> sizes;
-    for (std::size_t i = 0; i + 2 <= icon.size(); i += 2 + icon[i] * icon[i + 1])
-        sizes << QSize(int(icon[i]), int(icon[i + 1]));
-    return sizes;
+    QMap<int, QImage> pictures;
+    for (std::size_t i = 0; i + 2 <= icon.size(); i += 2 + icon[i] * icon[i + 1]) {
+        const int w = int(icon[i]), h = int(icon[i + 1]);
+        if (w != h || i + 2 + std::size_t(w) * std::size_t(h) > icon.size())
+            break;
+        QImage picture(w, h, QImage::Format_ARGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                picture.setPixel(x, y, QRgb(icon[i + 2 + std::size_t(y) * std::size_t(w) + std::size_t(x)]));
+        pictures[w] = picture;
+    }
+    return pictures;
 }
 
 // What desktops tie the window to its desktop entry and show it by: its X11 class, with the
-// entry's name as its instance, and its icon in every size the program carries.
+// entry's name as its instance, and its icon in every size the program carries, a shape on
+// a transparent ground that reads on dark title bars as on light ones.
 void VerifyIdentity(unsigned long window)
 {
     QCOMPARE(StringProperty(window, "WM_CLASS"), QByteArray("org.example.project1\0GDI+ Warp\0", 31));
-    const QList<QSize> sizes = IconSizes(window);
-    for (int side : {16, 24, 32, 48, 64, 128, 256})
-        QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString("no %1 x %1 icon").arg(side)));
+    const QMap<int, QImage> icons = Icons(window);
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QVERIFY2(icons.contains(side), qPrintable(QString("no %1 x %1 icon").arg(side)));
+        const QImage& icon = icons[side];
+        // The ground shows at the corners; the white paper under the ellipse at its middle; and
+        // enough of both white and black to stand out on a dark bar and on a light one.
+        for (const QPoint corner : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)})
+            QVERIFY2(qAlpha(icon.pixel(corner)) == 0, qPrintable(QString("%1 x %1: opaque at a corner").arg(side)));
+        QCOMPARE(qAlpha(icon.pixel(side / 2, side / 2)), 255);
+        int light = 0, dark = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const QRgb p = icon.pixel(x, y);
+                light += qAlpha(p) >= 128 && qGray(p) > 200;
+                dark += qAlpha(p) >= 128 && qGray(p) < 100;
+            }
+        QVERIFY2(light > side / 2 && dark > side / 2,
+                 qPrintable(QString("%1 x %1: %2 light, %3 dark").arg(side).arg(light).arg(dark)));
+    }
 }
 
 QStringList AllowedActions(unsigned long window)
