@@ -159,6 +159,12 @@ void TForm::CentreOnScreen()
     // The window as the user sees it, frame and all. The frame is not there yet: a window
     // manager adds it when the window is mapped, right after this.
     const QMargins margins = ExpectedFrameMargins(*this, frameAnswerMs);
+    // On a screen too small for the design (its size is in pixels of 96 dpi, which a scaled
+    // screen multiplies), the largest window that fits, frame and all, in what the screen
+    // leaves to windows, but no smaller than the least size.
+    const QSize room = screen->availableGeometry().size().shrunkBy(margins);
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room).expandedTo(minimumSize()));
     const QSize frame = size().grownBy(margins);
     const QPoint corner(std::max((display.width() - frame.width()) / 2, desktop.left()),
                         std::max((display.height() - frame.height()) / 2, desktop.top()));

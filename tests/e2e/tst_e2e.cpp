@@ -342,6 +342,7 @@ private slots:
     void wanderingDragMatchesStraightMoves();
     void underWindowManager_data();
     void underWindowManager();
+    void fitsSmallScreen();
 };
 
 void tst_EndToEnd::dragResetResizeAndClose()
@@ -791,4 +792,23 @@ void tst_EndToEnd::underWindowManager()
 }
 
 QTEST_MAIN(tst_EndToEnd)
+// On a screen smaller than the designed window, frame and all, the window opens at the
+// largest size that fits it, still centred, its close box on the screen. The screen's size
+// comes from the X server the test runs in, the scale factor from SCALE (1 when unset).
+void tst_EndToEnd::fitsSmallScreen()
+{
+    Manager wm;
+    QVERIFY2(wm.Start("openbox"), "openbox did not start");
+    Running run;
+    QVERIFY(run.Start(qEnvironmentVariable("SCALE", "1")));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QTRY_VERIFY_WITH_TIMEOUT(screen.contains(FrameOnScreen(run.id.toULong())), 5000);
+    const QRect frame = FrameOnScreen(run.id.toULong());
+    qInfo("frame %d x %d at (%d, %d) on a screen of %d x %d device pixels", frame.width(), frame.height(), frame.x(), frame.y(),
+          screen.width(), screen.height());
+    QVERIFY(std::abs(QRectF(frame).center().x() - QRectF(screen).center().x()) <= 1);
+    CloseThroughWindowManager(run.id.toULong());
+    QVERIFY(run.Ended());
+}
+
 #include "tst_e2e.moc"

@@ -4,8 +4,10 @@
 // dynamic properties in the library's own terms: Color (a system colour follows the
 // palette), FontHeight (negative: the character height in pixels), Scaled, BorderIcons,
 // Position, and the names of the handlers OnCreate and, on buttons, OnClick. A handler
-// name is bound to the form's invokable method of that name taking one TObject*. Left
-// out: menus, modal showing, docking, form styles and window states.
+// name is bound to the form's invokable method of that name taking one TObject*. A form
+// centred on the screen that the screen's free area cannot hold, frame and all, opens at
+// the largest size that fits, no smaller than its least size. Left out: menus, modal
+// showing, docking, form styles and window states.
 #pragma once
 
 #include "classlib/Controls.h"
