@@ -3,6 +3,7 @@
 #include "classlib/Button.h"
 #include "classlib/WindowFrame.h"
 
+#include <QAccessibleWidget>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMetaMethod>
@@ -38,7 +39,24 @@ constexpr int frameAnswerMs = 250;
 
 } // namespace
 
-TForm::TForm(TComponent*) { }
+namespace {
+
+// A form that is a window shows to assistive tools as one (a frame, to AT-SPI), as Qt's own
+// main windows do; a plain widget would be a filler.
+QAccessibleInterface* AccessibleForm(const QString&, QObject* object)
+{
+    auto* form = qobject_cast<TForm*>(object);
+    return form && form->isWindow() ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+}
+
+} // namespace
+
+TForm::TForm(TComponent*)
+{
+    // Once for the program: Qt keeps the factories it is given.
+    static const bool accessible = (QAccessible::installFactory(AccessibleForm), true);
+    (void)accessible;
+}
 
 void TForm::SetCaption(const String& caption)
 {

@@ -1,6 +1,7 @@
 #include "classlib/Panel.h"
 
 #include <QBackingStore>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 
@@ -42,6 +43,32 @@ TShiftState ShiftOf(const QMouseEvent& event, bool secondClick)
         shift << ssMiddle;
     if (secondClick)
         shift << ssDouble;
+    return shift;
+}
+
+WORD KeyOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    default: return 0;
+    }
+}
+
+TShiftState ShiftOf(const QKeyEvent& event)
+{
+    TShiftState shift;
+    const Qt::KeyboardModifiers keys = event.modifiers();
+    if (keys & Qt::ShiftModifier || event.key() == Qt::Key_Backtab)
+        shift << ssShift;
+    if (keys & Qt::AltModifier)
+        shift << ssAlt;
+    if (keys & Qt::ControlModifier)
+        shift << ssCtrl;
     return shift;
 }
 
@@ -102,6 +129,11 @@ void TPanel::SetParentBackground(bool value)
     update();
 }
 
+void TPanel::SetTabStop(bool value)
+{
+    setFocusPolicy(value ? Qt::TabFocus : Qt::NoFocus);
+}
+
 void TPanel::SetAccessibleText(const String& name, const String& description)
 {
     setAccessibleName(QString::fromStdU16String(name));
@@ -141,6 +173,51 @@ void TPanel::Paint()
 void TPanel::MouseDown(TMouseButton, TShiftState, int, int) { }
 void TPanel::MouseMove(TShiftState, int, int) { }
 void TPanel::MouseUp(TMouseButton, TShiftState, int, int) { }
+void TPanel::DoEnter(bool) { }
+void TPanel::DoExit() { }
+void TPanel::KeyDown(WORD&, TShiftState) { }
+
+bool TPanel::Key(QKeyEvent* event)
+{
+    WORD key = KeyOf(event->key());
+    if (key == 0)
+        return false;
+    KeyDown(key, ShiftOf(*event));
+    return key == 0;
+}
+
+bool TPanel::event(QEvent* event)
+{
+    // Tab and Shift+Tab move the focus before a key notification would see them.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && Key(key)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (Key(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TPanel::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    DoEnter(event->reason() == Qt::BacktabFocusReason);
+}
+
+void TPanel::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    DoExit();
+}
 
 void TPanel::paintEvent(QPaintEvent*)
 {

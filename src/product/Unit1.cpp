@@ -6,8 +6,24 @@
 #include "drawing/Gdiplus.h"
 
 #include <cmath>
+#include <string>
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+const String panelName = u"透視変形の楕円";
+const String panelDescription = u"四隅のハンドルをマウスでドラッグするか、Tab で角を選んで矢印キーで動かすと、"
+                                u"テクスチャで塗った楕円が透視変形します。「リセット」で元の楕円に戻ります。";
+const String cornerNames[4] = {u"左上の角", u"右上の角", u"左下の角", u"右下の角"};
+
+String Number(float value)
+{
+    const std::string digits = std::to_string(static_cast<long long>(value));
+    return String(digits.begin(), digits.end());
+}
+
+} // namespace
 
 TMyPanel::TMyPanel(TComponent* AOwner)
     : TPanel(AOwner)
@@ -15,9 +31,8 @@ TMyPanel::TMyPanel(TComponent* AOwner)
     , SrcPath(nullptr)
     , GrabSize(3)
 {
-    SetAccessibleText(u"透視変形の楕円",
-                      u"四隅のハンドルをマウスでドラッグすると、テクスチャで塗った楕円が透視変形します。"
-                      u"「リセット」で元の楕円に戻ります。");
+    SetTabStop(true);
+    SetAccessibleText(panelName, panelDescription);
 }
 
 TMyPanel::~TMyPanel()
@@ -70,6 +85,59 @@ void TMyPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     PointsNo = -1;
 }
 
+void TMyPanel::DoEnter(bool backward)
+{
+    TPanel::DoEnter(backward);
+    SelectedNo = backward ? 3 : 0;
+    Announce();
+    Repaint();
+}
+
+void TMyPanel::DoExit()
+{
+    TPanel::DoExit();
+    SetAccessibleText(panelName, panelDescription);
+    Repaint();
+}
+
+void TMyPanel::KeyDown(WORD& Key, TShiftState Shift)
+{
+    TPanel::KeyDown(Key, Shift);
+    if (Key == VK_TAB) {
+        // Tab past the last corner, or Shift+Tab before the first, leaves the panel.
+        const int next = SelectedNo + (Shift.Contains(ssShift) ? -1 : 1);
+        if (next < 0 || next > 3)
+            return;
+        SelectedNo = next;
+        Key = 0;
+        Announce();
+        Repaint();
+        return;
+    }
+    const int step = Shift.Contains(ssShift) ? 10 : 1;
+    const int dx = Key == VK_LEFT ? -step : Key == VK_RIGHT ? step : 0;
+    const int dy = Key == VK_UP ? -step : Key == VK_DOWN ? step : 0;
+    if (dx == 0 && dy == 0)
+        return;
+    Key = 0;
+    if (!SrcPath)
+        return;
+    // As a pointer move to the corner's next whole pixel.
+    TGPPointF& corner = PtsF[SelectedNo];
+    corner = {float(double(corner.X) + dx), float(double(corner.Y) + dy)};
+    Announce();
+    Repaint();
+}
+
+void TMyPanel::Announce()
+{
+    if (!Focused())
+        return;
+    const TGPPointF& corner = PtsF[SelectedNo];
+    SetAccessibleText(panelName + u" " + cornerNames[SelectedNo] + u" " + Number(corner.X) + u", " + Number(corner.Y),
+                      panelDescription);
+}
+
 void TMyPanel::Paint()
 {
     TPanel::Paint();
@@ -105,6 +173,14 @@ void TMyPanel::Paint()
     for (const TGPPointF& corner : PtsF)
         graphics.DrawRectangle(&pen, corner.X - float(GrabSize), corner.Y - float(GrabSize), float(2 * GrabSize),
                                float(2 * GrabSize));
+
+    // Which corner the keyboard moves, while the panel has it: a dotted square about its
+    // handle, clear of the handle's ring. None where the corner lies too far out to show.
+    const TGPPointF& selected = PtsF[SelectedNo];
+    if (Focused() && std::abs(selected.X) < 1e9f && std::abs(selected.Y) < 1e9f) {
+        const int x = int(std::floor(selected.X)), y = int(std::floor(selected.Y)), reach = 2 * GrabSize;
+        Canvas()->DrawFocusRect({x - reach, y - reach, x + reach, y + reach});
+    }
 }
 
 TForm1::TForm1(TComponent* Owner)

@@ -20,6 +20,7 @@ public:
     // Read-only views of the warp state.
     const std::array<TGPPointF, 4>& Corners() const { return PtsF; }
     int DraggedCorner() const { return PointsNo; }
+    int SelectedCorner() const { return SelectedNo; }
     bool IsLaidOut() const { return SrcPath != nullptr; }
 
     // Half the panel's outer width and height, centred up to the rounding.
@@ -30,13 +31,22 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DoEnter(bool backward) override;
+    void DoExit() override;
+    void KeyDown(WORD& Key, TShiftState Shift) override;
 
 private:
+    // Tells assistive tools which corner the keyboard moves and where it is, while the
+    // panel has the keyboard.
+    void Announce();
+
     // Upper-left, upper-right, lower-left, lower-right.
     std::array<TGPPointF, 4> PtsF{};
     int PointsNo;
     std::unique_ptr<TGPGraphicsPath> SrcPath;
     int GrabSize;
+    // The corner that the arrow keys move: 0 to 3.
+    int SelectedNo = 0;
 };
 
 class TForm1 : public TForm {

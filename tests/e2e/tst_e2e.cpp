@@ -340,6 +340,8 @@ private slots:
     void everyDevicePixelAtScale();
     void wanderingDragMatchesStraightMoves_data();
     void wanderingDragMatchesStraightMoves();
+    void keysMatchThePointer_data();
+    void keysMatchThePointer();
     void underWindowManager_data();
     void underWindowManager();
     void fitsSmallScreen();
@@ -733,6 +735,73 @@ void tst_EndToEnd::wanderingDragMatchesStraightMoves()
                   << "0");
     QCOMPARE(Settled(straight.client), wandered);
     QVERIFY(straight.Close());
+}
+
+void tst_EndToEnd::keysMatchThePointer_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QStringList>("keys"); // xdotool's names, from the button
+    QTest::addColumn<int>("corner");
+    QTest::addColumn<QPoint>("by");
+    for (const double scale : {1.0, 2.0}) {
+        QTest::addRow("%g: the upper-right by Tab, ten down and one right", scale)
+            << scale << QStringList{"Tab", "Tab", "shift+Down", "Right"} << 1 << QPoint(1, 10);
+        QTest::addRow("%g: the lower-right by Shift+Tab, two left", scale)
+            << scale << QStringList{"shift+Tab", "Left", "Left"} << 3 << QPoint(-2, 0);
+    }
+}
+
+// A corner moved from the keyboard, as a user without a mouse moves it: once the keyboard
+// has left the panel, the window shows what a fresh one shows after the same move by the
+// pointer, and while the panel had it, a focus square about the corner's handle.
+void tst_EndToEnd::keysMatchThePointer()
+{
+    QFETCH(double, scale);
+    QFETCH(QStringList, keys);
+    QFETCH(int, corner);
+    QFETCH(QPoint, by);
+    const QPoint corners[4] = {{214, 141}, {643, 141}, {214, 424}, {643, 424}};
+    // A device pixel in a panel pixel, near its upper-left corner: Qt 6.4 takes a window at
+    // an odd device origin to lie half a logical pixel further up and left (its logical
+    // position rounded down), and reads the pointer that much further on.
+    const auto at = [scale](const Running& run, QPoint p) {
+        const QPointF device = (QPointF(5, 35) + p + QPointF(0.25, 0.25)) * scale;
+        return run.Origin() + QPoint(int(std::floor(device.x())), int(std::floor(device.y())));
+    };
+    Running byKeys;
+    QVERIFY(byKeys.Start(QString::number(scale)));
+    const QImage before = Settled(byKeys.client);
+    // The keyboard goes to the active window, which a window manager would make it.
+    Xdotool({"windowfocus", "--sync", byKeys.id});
+    Xdotool(QStringList{"key"} + keys);
+    const QImage focused = Settled(byKeys.client);
+    QVERIFY(focused != before);
+    // Tab on past the last corner, to the button.
+    for (int i = corner; i <= 3; ++i)
+        Xdotool({"key", "Tab"});
+    const QImage keyed = Settled(byKeys.client);
+    QVERIFY(keyed != focused);
+    QVERIFY(byKeys.Close());
+
+    Running byPointer;
+    QVERIFY(byPointer.Start(QString::number(scale)));
+    QCOMPARE(byPointer.client, byKeys.client);
+    // Active as the other was, and the keyboard round the panel back to the button, which
+    // then shows it has the keyboard as the other's does.
+    Xdotool({"windowfocus", "--sync", byPointer.id});
+    Xdotool({"key", "Tab", "Tab", "Tab", "Tab", "Tab"});
+    (void)Settled(byPointer.client);
+    const QPoint from = at(byPointer, corners[corner]), to = at(byPointer, corners[corner] + by);
+    Xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
+             QString::number(to.x()), QString::number(to.y()), "mouseup", "1", "mousemove", "0", "0"});
+    const QImage pointed = Settled(byPointer.client);
+    QRect differing;
+    for (int y = 0; y < keyed.height(); ++y)
+        for (int x = 0; x < keyed.width(); ++x)
+            if (keyed.pixel(x, y) != pointed.pixel(x, y))
+                differing |= QRect(x, y, 1, 1);
+    QVERIFY2(differing.isEmpty(), qPrintable("device pixels differ at " + QDebug::toString(differing)));
+    QVERIFY(byPointer.Close());
 }
 
 void tst_EndToEnd::underWindowManager_data()

@@ -58,6 +58,22 @@ QImage Render(TMyPanel& panel)
     return image;
 }
 
+// Presses keys on whatever has the keyboard, each of "Tab", "Shift+Tab", "Left", "Right",
+// "Up" and "Down", with "Shift+" before an arrow for Shift held.
+void PressKeys(const QString& keys)
+{
+    for (QString key : keys.split(' ', Qt::SkipEmptyParts)) {
+        const bool shift = key.startsWith("Shift+");
+        key.remove("Shift+");
+        const Qt::Key code = key == "Tab" ? Qt::Key_Tab
+            : key == "Left"               ? Qt::Key_Left
+            : key == "Right"              ? Qt::Key_Right
+            : key == "Up"                 ? Qt::Key_Up
+                                          : Qt::Key_Down;
+        QTest::keyClick(QApplication::focusWidget(), code, shift ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+}
+
 Qt::MouseButton ButtonNamed(const QString& name)
 {
     return name == "L" ? Qt::LeftButton : name == "R" ? Qt::RightButton : Qt::MiddleButton;
@@ -317,6 +333,9 @@ private slots:
     void badTextureFile();
     void badGeometry_data();
     void badGeometry();
+    void keyboardMovesCorners_data();
+    void keyboardMovesCorners();
+    void focusShowsTheSelectedCorner();
 
 private:
     std::unique_ptr<TApplication> application;
@@ -493,6 +512,10 @@ void tst_Unit1::windowFromDesign()
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), QString("透視変形の楕円"));
     QVERIFY(accessible->text(QAccessible::Description).contains("ドラッグ"));
+    QVERIFY(panel->TabStop());
+    // The window shows to assistive tools as a window, not as a plain pane.
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.get())->role(), QAccessible::Window);
+    QVERIFY(QAccessible::queryAccessibleInterface(form->Button1)->actionInterface()->actionNames().contains("Press"));
 
     QCOMPARE(form->minimumSize(), QSize(200, 150));
 }
@@ -890,6 +913,79 @@ void tst_Unit1::badGeometry()
         QCOMPARE(GdiplusLiveObjects(), panel.IsLaidOut() ? 1 : 0);
     }
     QVERIFY2(ResidentMiB() - before < 64, qPrintable(QString("%1 MiB more").arg(ResidentMiB() - before)));
+}
+
+void tst_Unit1::keyboardMovesCorners_data()
+{
+    QTest::addColumn<QString>("keys"); // from the button, which has the keyboard at first
+    QTest::addColumn<int>("corner");
+    QTest::addColumn<QPoint>("by");
+    QTest::newRow("Tab in: the upper-left corner, a pixel right") << "Tab Right" << 0 << QPoint(1, 0);
+    QTest::newRow("Tab to the upper-right, ten down") << "Tab Tab Shift+Down" << 1 << QPoint(0, 10);
+    QTest::newRow("Shift+Tab in: the lower-right, up and left") << "Shift+Tab Left Up" << 3 << QPoint(-1, -1);
+    QTest::newRow("Tab to the lower-left, back to the upper-right")
+        << "Tab Tab Tab Shift+Tab Shift+Right Shift+Right Left" << 1 << QPoint(19, 0);
+    QTest::newRow("Tab to the last corner, down") << "Tab Tab Tab Tab Down" << 3 << QPoint(0, 1);
+}
+
+// The arrow keys move the corner that Tab selects as a pointer would: once the keyboard has
+// left the panel, it shows what a fresh window shows after the same move by the pointer.
+void tst_Unit1::keyboardMovesCorners()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, corner);
+    QFETCH(QPoint, by);
+    auto byKeys = MakeForm();
+    TMyPanel* panel = ShowLaidOut(*byKeys);
+    QVERIFY(panel);
+    QVERIFY(byKeys->Button1->hasFocus());
+    PressKeys(keys);
+    QVERIFY(panel->Focused());
+    QCOMPARE(panel->SelectedCorner(), corner);
+    const QString name = QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name);
+    const QPoint at = designedCorners[corner] + by;
+    QVERIFY2(name.endsWith(QString("の角 %1, %2").arg(at.x()).arg(at.y())), qPrintable(name));
+    // Tab on from the last corner, or Shift+Tab back from the first, leaves for the button.
+    for (int left = 3 - corner; left > 0; --left)
+        PressKeys("Tab");
+    PressKeys("Tab");
+    QVERIFY(byKeys->Button1->hasFocus());
+    QCOMPARE(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name), QString("透視変形の楕円"));
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(Corner(*panel, i), i == corner ? at : designedCorners[i]);
+
+    auto byPointer = MakeForm();
+    TMyPanel* fresh = ShowLaidOut(*byPointer);
+    QVERIFY(fresh);
+    const QPoint from = designedCorners[corner];
+    Play(*fresh, QString("down L %1 %2; move %3 %4; up L %3 %4").arg(from.x()).arg(from.y()).arg(at.x()).arg(at.y()));
+    QCOMPARE(Render(*panel), Render(*fresh));
+}
+
+// While the panel has the keyboard, a dotted square about the selected corner's handle shows
+// which corner the arrow keys move; nothing else changes, and it goes with the keyboard.
+void tst_Unit1::focusShowsTheSelectedCorner()
+{
+    auto form = MakeForm();
+    TMyPanel* panel = ShowLaidOut(*form);
+    QVERIFY(panel);
+    const QImage unfocused = Render(*panel);
+    PressKeys("Tab Tab");
+    QCOMPARE(panel->SelectedCorner(), 1);
+    const QImage focused = Render(*panel);
+    const QRect square = QRect(designedCorners[1] - QPoint(6, 6), QSize(12, 12));
+    int dots = 0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) {
+            if (focused.pixel(x, y) == unfocused.pixel(x, y))
+                continue;
+            QVERIFY2(square.contains(x, y), qPrintable(QString("%1,%2 changed").arg(x).arg(y)));
+            ++dots;
+        }
+    QVERIFY2(dots >= 12, qPrintable(QString::number(dots)));
+    PressKeys("Tab Tab Tab");
+    QVERIFY(form->Button1->hasFocus());
+    QCOMPARE(Render(*panel), unfocused);
 }
 
 QTEST_MAIN(tst_Unit1)

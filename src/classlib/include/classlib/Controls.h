@@ -1,7 +1,8 @@
-// Stands in for the class library's pointer and layout vocabulary: mouse buttons, the
-// shift state that comes with a pointer event, a control's anchors, and its object and
-// component roots, which are Qt's QObject (the owner destroys what it owns). Left out:
-// extra mouse buttons, keyboard and touch input, alignment and docking.
+// Stands in for the class library's input and layout vocabulary: mouse buttons, the shift
+// state that comes with a pointer or key event, the virtual-key codes of the keys a control
+// handles, a control's anchors, and its object and component roots, which are Qt's QObject
+// (the owner destroys what it owns). Left out: extra mouse buttons, every other key code,
+// touch input, alignment and docking.
 #pragma once
 
 #include "classlib/Set.h"
@@ -16,6 +17,14 @@ using enum TMouseButton;
 enum class TShiftStateElement { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using enum TShiftStateElement;
 using TShiftState = TSet<TShiftStateElement>;
+
+// A key as a key notification names it; 0 once a control has handled it.
+using WORD = unsigned short;
+inline constexpr WORD VK_TAB = 0x09;
+inline constexpr WORD VK_LEFT = 0x25;
+inline constexpr WORD VK_UP = 0x26;
+inline constexpr WORD VK_RIGHT = 0x27;
+inline constexpr WORD VK_DOWN = 0x28;
 
 enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
 using enum TAnchorKind;

@@ -1,7 +1,9 @@
 // Stands in for the class library's panel control on a Qt widget. The widget's events
 // become the library's notifications, which a derived control overrides: Paint, and
 // MouseDown, MouseMove and MouseUp for the left, right and middle buttons, with every
-// move reported, pressed button or not. Qt grabs the pointer for the widget from any
+// move reported, pressed button or not; with a tab stop, DoEnter and DoExit as the keyboard
+// comes and goes, and KeyDown for Tab (Shift+Tab as Tab with ssShift) and the arrow keys,
+// each of which moves the focus on as usual unless the control takes it. Qt grabs the pointer for the widget from any
 // button's press until every button is up, so each release reaches the panel wherever the
 // pointer is. The face is the library's default: a raised one-pixel bevel in the
 // palette's light and dark colours (clBtnHighlight, clBtnShadow) around a fill in the
@@ -44,6 +46,11 @@ public:
     bool ParentBackground() const { return parentBackground; }
     void SetDoubleBuffered(bool value) { doubleBuffered = value; }
     bool DoubleBuffered() const { return doubleBuffered; }
+    // Whether Tab and Shift+Tab stop at the panel, after the controls made before it.
+    void SetTabStop(bool value);
+    bool TabStop() const { return focusPolicy() == Qt::TabFocus; }
+    // Whether the panel has the keyboard.
+    bool Focused() const { return hasFocus(); }
 
     // What assistive tools say of the control: its name and what it is for.
     void SetAccessibleText(const String& name, const String& description);
@@ -60,6 +67,11 @@ protected:
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // The keyboard has come, by Shift+Tab when `backward`, or gone.
+    virtual void DoEnter(bool backward);
+    virtual void DoExit();
+    // A key pressed while the panel has the keyboard; setting `Key` to 0 takes it.
+    virtual void KeyDown(WORD& Key, TShiftState Shift);
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -67,11 +79,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Paint, on the canvas over the device context it is handed.
     RetainedDrawing::Drawing Drawing();
     void Press(QMouseEvent* event, bool secondClick);
+    // Offers the key to KeyDown; whether the panel took it.
+    bool Key(QKeyEvent* event);
     void RecordAnchorMargins();
     void FollowParent();
 
