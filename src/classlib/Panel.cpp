@@ -24,17 +24,23 @@ std::optional<TMouseButton> ButtonOf(Qt::MouseButton button)
     }
 }
 
-TShiftState ShiftOf(const QMouseEvent& event, bool secondClick)
+// The modifier keys held.
+TShiftState ShiftOf(Qt::KeyboardModifiers keys)
 {
     TShiftState shift;
-    const Qt::KeyboardModifiers keys = event.modifiers();
-    const Qt::MouseButtons buttons = event.buttons();
     if (keys & Qt::ShiftModifier)
         shift << ssShift;
     if (keys & Qt::AltModifier)
         shift << ssAlt;
     if (keys & Qt::ControlModifier)
         shift << ssCtrl;
+    return shift;
+}
+
+TShiftState ShiftOf(const QMouseEvent& event, bool secondClick)
+{
+    TShiftState shift = ShiftOf(event.modifiers());
+    const Qt::MouseButtons buttons = event.buttons();
     if (buttons & Qt::LeftButton)
         shift << ssLeft;
     if (buttons & Qt::RightButton)
@@ -61,14 +67,10 @@ WORD KeyOf(int key)
 
 TShiftState ShiftOf(const QKeyEvent& event)
 {
-    TShiftState shift;
-    const Qt::KeyboardModifiers keys = event.modifiers();
-    if (keys & Qt::ShiftModifier || event.key() == Qt::Key_Backtab)
+    TShiftState shift = ShiftOf(event.modifiers());
+    // Shift+Tab comes as a key of its own.
+    if (event.key() == Qt::Key_Backtab)
         shift << ssShift;
-    if (keys & Qt::AltModifier)
-        shift << ssAlt;
-    if (keys & Qt::ControlModifier)
-        shift << ssCtrl;
     return shift;
 }
 
