@@ -278,6 +278,9 @@ void Measure(QSize size, double ratio, int side, Worst& worst)
 {
     TMyPanel panel(nullptr);
     panel.SetColor(clWhite); // as the form makes it
+    // Alone on its screen the panel would take the keyboard, and show its focus square; in
+    // the window the keyboard starts on the button.
+    panel.SetTabStop(false);
     panel.resize(size);
     panel.show();
     QCoreApplication::processEvents();
@@ -289,6 +292,7 @@ void Soak(bool degenerate, int paints)
 {
     TMyPanel panel(nullptr);
     panel.SetColor(clWhite);
+    panel.SetTabStop(false);
     panel.resize(859, 567);
     panel.show();
     QCoreApplication::processEvents();
