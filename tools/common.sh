@@ -7,7 +7,7 @@ build_packages=(cmake make g++ qt6-base-dev libx11-dev fonts-ipafont-gothic)
 # What the tests need besides: X servers, window managers, a Wayland compositor, the
 # desktop-file and software-centre validators, and the Debian packaging tools.
 test_packages=(xvfb xauth xdotool openbox metacity qt6-wayland sway grim jq desktop-file-utils appstream
-               dpkg-dev lintian fakeroot)
+               dpkg-dev lintian fakeroot dbus at-spi2-core python3-pyatspi)
 # The formatter and the linter that ./test runs over the sources.
 check_packages=(clang-format-14 clang-tidy-14)
 package_packages=(dpkg-dev)

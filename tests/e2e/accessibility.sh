@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The window as a screen reader reads it over AT-SPI, on an accessibility bus of its own:
+# a frame holding the button, with its Press action, and the panel, which takes the keyboard
+# by Tab and names the corner it moves and where it is. Usage, in an X server and a D-Bus
+# session: accessibility.sh PROGRAM
+set -u
+program=$1
+tree() { /usr/bin/python3 "$(dirname "$0")/atspi_tree.py" "GDI+ Warp" "$1" || fail "no \"$1\" in the tree"; }
+fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
+"$program" & pid=$!
+window=$(xdotool search --sync --name '^GDI\+ Warp' | head -1)
+# The keyboard goes to the active window, which a window manager would make it.
+xdotool windowfocus --sync "$window"
+tree 'frame "GDI+ Warp  マウス操作による領域設定"'
+tree 'push button "リセット" focusable focused Press SetFocus'
+tree 'filler "透視変形の楕円" focusable SetFocus'
+xdotool key Tab
+tree 'filler "透視変形の楕円 左上の角 214, 141" focusable focused SetFocus'
+xdotool key Right
+tree 'filler "透視変形の楕円 左上の角 215, 141" focusable focused SetFocus'
+kill -TERM "$pid"
+wait "$pid" || fail "the program ended with status $?"
+echo "accessibility: the frame, the button's Press, and the panel's focus and names read over AT-SPI"
