@@ -175,7 +175,7 @@ void TPanel::Paint()
 void TPanel::MouseDown(TMouseButton, TShiftState, int, int) { }
 void TPanel::MouseMove(TShiftState, int, int) { }
 void TPanel::MouseUp(TMouseButton, TShiftState, int, int) { }
-void TPanel::DoEnter(bool) { }
+void TPanel::DoEnter(TFocusCause) { }
 void TPanel::DoExit() { }
 void TPanel::KeyDown(WORD&, TShiftState) { }
 
@@ -212,7 +212,8 @@ void TPanel::keyPressEvent(QKeyEvent* event)
 void TPanel::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    DoEnter(event->reason() == Qt::BacktabFocusReason);
+    const Qt::FocusReason reason = event->reason();
+    DoEnter(reason == Qt::TabFocusReason ? fcTab : reason == Qt::BacktabFocusReason ? fcBacktab : fcOther);
 }
 
 void TPanel::focusOutEvent(QFocusEvent* event)

@@ -85,10 +85,15 @@ void TMyPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     PointsNo = -1;
 }
 
-void TMyPanel::DoEnter(bool backward)
+void TMyPanel::DoEnter(TFocusCause Cause)
 {
-    TPanel::DoEnter(backward);
-    SelectedNo = backward ? 3 : 0;
+    TPanel::DoEnter(Cause);
+    // Tab comes to the first corner, Shift+Tab to the last; the window made active again
+    // keeps the corner that was selected.
+    if (Cause == fcTab)
+        SelectedNo = 0;
+    else if (Cause == fcBacktab)
+        SelectedNo = 3;
     Announce();
     Repaint();
 }

@@ -31,7 +31,7 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void DoEnter(bool backward) override;
+    void DoEnter(TFocusCause Cause) override;
     void DoExit() override;
     void KeyDown(WORD& Key, TShiftState Shift) override;
 

@@ -983,6 +983,19 @@ void tst_Unit1::focusShowsTheSelectedCorner()
             ++dots;
         }
     QVERIFY2(dots >= 12, qPrintable(QString::number(dots)));
+    // Another window made active takes the square away; this one made active again gives it
+    // back, on the corner that was selected.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!panel->Focused());
+    QCOMPARE(Render(*panel), unfocused);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(panel->Focused());
+    QCOMPARE(panel->SelectedCorner(), 1);
+    QCOMPARE(Render(*panel), focused);
     PressKeys("Tab Tab Tab");
     QVERIFY(form->Button1->hasFocus());
     QCOMPARE(Render(*panel), unfocused);

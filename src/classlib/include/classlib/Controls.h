@@ -26,6 +26,11 @@ inline constexpr WORD VK_UP = 0x26;
 inline constexpr WORD VK_RIGHT = 0x27;
 inline constexpr WORD VK_DOWN = 0x28;
 
+// How the keyboard came to a control: by Tab, by Shift+Tab, or otherwise (its window made
+// active again, a call).
+enum class TFocusCause { fcTab, fcBacktab, fcOther };
+using enum TFocusCause;
+
 enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
 using enum TAnchorKind;
 using TAnchors = TSet<TAnchorKind>;

@@ -67,8 +67,8 @@ protected:
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
-    // The keyboard has come, by Shift+Tab when `backward`, or gone.
-    virtual void DoEnter(bool backward);
+    // The keyboard has come, and how, or gone.
+    virtual void DoEnter(TFocusCause Cause);
     virtual void DoExit();
     // A key pressed while the panel has the keyboard; setting `Key` to 0 takes it.
     virtual void KeyDown(WORD& Key, TShiftState Shift);
