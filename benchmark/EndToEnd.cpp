@@ -170,13 +170,24 @@ double Percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
 }
 
-bool Drag(const QProcessEnvironment& env, const QByteArray& display, qint64 serverPid, QSize screen, const QString& path,
-          bool isProgram, DragCost& cost, QString& error)
+// A window filling the screen and how it lays its panel out; the program's panel lies at
+// (5, 35) in its window, 10 and 40 pixels smaller, and Reset lays the shape out for its new
+// size.
+struct Dragged {
+    QString path;
+    QStringList arguments;
+    bool isProgram = false;
+};
+
+bool Drag(const QProcessEnvironment& env, const QByteArray& display, qint64 serverPid, QSize screen, double scale,
+          const Dragged& dragged, DragCost& cost, QString& error)
 {
+    const QString& path = dragged.path;
+    const bool isProgram = dragged.isProgram;
     QProcess window;
     window.setProcessEnvironment(env);
     window.setReadChannel(QProcess::StandardError);
-    window.start(path, {});
+    window.start(path, dragged.arguments);
     if (!window.waitForStarted()) {
         error = "cannot start " + path;
         return false;
@@ -195,16 +206,18 @@ bool Drag(const QProcessEnvironment& env, const QByteArray& display, qint64 serv
     Xdotool(env, {"windowmove", id, "0", "0", "windowsize", id, w, h});
     PaintLog log(window);
     log.WaitUntilIdle();
-    // The program's panel lies at (5, 35) in its window, 10 and 40 pixels smaller; Reset
-    // lays the shape out for its new size.
-    const QSize panel = isProgram ? screen - QSize(10, 40) : screen;
+    // In logical pixels, then on the screen in device pixels.
+    const QSize logical(qRound(screen.width() / scale), qRound(screen.height() / scale));
+    const QSize panel = isProgram ? logical - QSize(10, 40) : logical;
     const QPoint at = isProgram ? QPoint(5, 35) : QPoint();
+    const auto device = [scale](QPoint p) { return (QPointF(p) * scale).toPoint(); };
     if (isProgram) {
-        Xdotool(env, {"mousemove", "45", "15", "click", "1"});
+        const QPoint reset = device(QPoint(45, 15));
+        Xdotool(env, {"mousemove", QString::number(reset.x()), QString::number(reset.y()), "click", "1"});
         log.WaitUntilIdle();
     }
     const TRect r = TMyPanel::InitialLayout(panel.width(), panel.height());
-    const QPoint corner = at + QPoint(r.Right, r.Bottom);
+    const QPoint corner = device(at + QPoint(r.Right, r.Bottom));
 
     Screen x(display);
     if (!x.IsUsable()) {
@@ -241,7 +254,7 @@ bool Drag(const QProcessEnvironment& env, const QByteArray& display, qint64 serv
     }
     cost.programMs = (CpuMs(window.processId()) - program) / cost.paints;
     cost.serverMs = (CpuMs(serverPid) - server) / cost.paints;
-    cost.damagedShare = double(pixels) / moves / (double(panel.width()) * panel.height());
+    cost.damagedShare = double(pixels) / moves / (double(panel.width()) * panel.height() * scale * scale);
     cost.screenBytes = double(pixels) * 4 / moves;
     cost.latencyMedian = Percentile(latencies, 0.5);
     cost.latencyP99 = Percentile(latencies, 0.99);
@@ -250,7 +263,7 @@ bool Drag(const QProcessEnvironment& env, const QByteArray& display, qint64 serv
 
 } // namespace
 
-bool MeasureEndToEnd(QSize screen, const QString& programPath, const QString& floorPath, EndToEnd& result, QString& error)
+bool MeasureEndToEnd(QSize screen, double scale, const DraggedWindows& windows, EndToEnd& result, QString& error)
 {
     // -displayfd 1: the server picks a free display and writes its number when it is ready.
     QProcess server;
@@ -280,7 +293,11 @@ bool MeasureEndToEnd(QSize screen, const QString& programPath, const QString& fl
     env.insert("DISPLAY", QString::fromLatin1(display));
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("QT_LOGGING_RULES", "project1.paint.debug=true");
+    // As a desktop scales its screen for Qt programs.
     env.remove("QT_SCALE_FACTOR");
-    return Drag(env, display, server.processId(), screen, programPath, true, result.program, error)
-        && Drag(env, display, server.processId(), screen, floorPath, false, result.floor, error);
+    env.insert("QT_SCREEN_SCALE_FACTORS", QString::number(scale));
+    const qint64 serverPid = server.processId();
+    return Drag(env, display, serverPid, screen, scale, {windows.program, {}, true}, result.program, error)
+        && Drag(env, display, serverPid, screen, scale, {windows.floor, {}, false}, result.floor, error)
+        && Drag(env, display, serverPid, screen, scale, {windows.qt, {windows.texture}, false}, result.qt, error);
 }

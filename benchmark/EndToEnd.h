@@ -4,7 +4,8 @@
 // program and the X server in CPU time, what reaches the screen (the DAMAGE extension's
 // rectangles on the root window, the software cursor's own left out), and how long each
 // move takes to show; against the same for a window that does the least a window
-// following the pointer can (FloorWindow.cpp).
+// following the pointer can (FloorWindow.cpp), and for the QPainter panel in a window of
+// its own (QtWindow.cpp). Every window sees a screen scaled as Qt scales it.
 #pragma once
 
 #include <QSize>
@@ -23,10 +24,20 @@ struct DragCost {
 };
 
 struct EndToEnd {
-    DragCost program, floor;
-    // The program's cost per paint over the floor window's, server included.
+    DragCost program, floor, qt;
+    // The program's cost per paint over the floor window's, and over the QPainter
+    // window's, server included.
     double Ratio() const { return program.PerPaint() / floor.PerPaint(); }
+    double QtRatio() const { return program.PerPaint() / qt.PerPaint(); }
 };
 
-// False, and why in `error`, when the X server, the program or xdotool could not be run.
-bool MeasureEndToEnd(QSize screen, const QString& programPath, const QString& floorPath, EndToEnd& result, QString& error);
+// The executables dragged: the program, the floor window, and the QPainter window with the
+// texture file it is to read, the program's own.
+struct DraggedWindows {
+    QString program, floor, qt, texture;
+};
+
+// A drag of each window filling a screen of `screen` device pixels, `scale` of them to a
+// logical pixel. False, and why in `error`, when the X server, a window or xdotool could not
+// be run.
+bool MeasureEndToEnd(QSize screen, double scale, const DraggedWindows& windows, EndToEnd& result, QString& error);

@@ -5,6 +5,7 @@
 #include "EndToEnd.h"
 #include "GifWriter.h"
 #include "Peers.h"
+#include "QtPanel.h"
 #include "Scene.h"
 #include "Timing.h"
 #include "Unit1.h"
@@ -14,8 +15,12 @@
 #include "raster/Context.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QThread>
 
 #include <algorithm>
@@ -93,16 +98,30 @@ long ResidentKiB()
 }
 
 struct Worst {
-    double floor = 0; // the paint over the floor of its frame
-    double peer = 0;  // the paint over the fastest peer
+    double floor = 0;   // the paint over the floor of its frame
+    double peer = 0;    // the paint over the fastest peer
+    double qtPanel = 0; // the paint over the QPainter panel's
 };
 
-// The panel's picture, as it paints it, at device resolution.
-QImage Picture(TMyPanel& panel, double ratio)
+// A window alone on the offscreen screen of `ratio` device pixels per pixel, at its corner.
+// Its screen is set before it is shown, so that its backing store is made at that ratio.
+void ShowOnScreen(QWidget& window, QSize size, double ratio)
 {
-    QImage image(panel.size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    panel.render(&image);
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->devicePixelRatio() == ratio) {
+            window.setScreen(screen);
+            window.move(screen->geometry().topLeft());
+        }
+    window.resize(size);
+    window.show();
+    QCoreApplication::processEvents();
+}
+
+// What a window's backing store shows, in 32-bit device pixels.
+QImage Shown(QWidget& window)
+{
+    const auto* store = static_cast<const QImage*>(window.backingStore()->paintDevice());
+    QImage image = store->copy(QRect(QPoint(), window.size() * window.devicePixelRatioF())).convertToFormat(QImage::Format_RGB32);
     image.setDevicePixelRatio(1);
     return image;
 }
@@ -216,10 +235,9 @@ std::pair<QString, QString> CheckPeers(const QImage& ours, const Scene& scene, c
 }
 
 // One row: the panel at `size` on a screen of `ratio` with a texture of side `side`, as laid
-// out or strongly warped. At ratio 1 the panel paints into its backing store, as on a screen
-// of 96 dpi; at another ratio it paints into an image of that many device pixels per pixel,
-// as on a scaled screen, and so do the peers and the floors.
-void MeasureRow(TMyPanel& panel, QSize size, double ratio, int side, bool warped, Worst& worst)
+// out or strongly warped. The panel and the QPainter panel paint into their backing stores
+// at that ratio; the peers and the floors into images of as many device pixels.
+void MeasureRow(TMyPanel& panel, QtPanel& qtPanel, QSize size, double ratio, int side, bool warped, Worst& worst)
 {
     panel.ResetWarp();
     panel.Repaint();
@@ -241,37 +259,42 @@ void MeasureRow(TMyPanel& panel, QSize size, double ratio, int side, bool warped
     for (int i = 0; i < 4; ++i)
         pts[i] = {float(corners[i].x()), float(corners[i].y())};
 
-    QImage frame(scene.Device(), QImage::Format_RGB32), scaled(scene.Device(), QImage::Format_RGB32);
+    qtPanel.SetCorners(scene.corners);
+
+    QImage frame(scene.Device(), QImage::Format_RGB32);
     frame.setDevicePixelRatio(ratio);
-    scaled.setDevicePixelRatio(ratio);
     // A full paint, as an expose asks for: a move's repaint paints only what it changes.
-    const auto paint = [&] {
-        if (ratio == 1)
-            panel.repaint();
-        else
-            panel.render(&scaled);
-    };
-    Runs runs = PartRuns(panel, warped, paint, scene, pts, frame);
+    Runs runs = PartRuns(
+        panel, warped, [&] { panel.repaint(); }, scene, pts, frame);
     for (auto& run : FloorRuns(scene))
         runs.push_back(std::move(run));
     for (const std::unique_ptr<Peer>& peer : peers)
         runs.push_back({peer->Name(), [&] { peer->Draw(scene); }});
+    runs.push_back({"qtpanel", [&] { qtPanel.repaint(); }});
     const auto m = Interleave(warped || scene.Device().width() < 3000 ? 41 : 21, runs);
 
     double fastest = 1e300;
     for (const std::unique_ptr<Peer>& peer : peers)
         fastest = std::min(fastest, m.at(peer->Name()));
-    const double toFloor = m.at("paint") / m.at("floor"), toPeer = m.at("paint") / fastest;
+    const double toFloor = m.at("paint") / m.at("floor"), toPeer = m.at("paint") / fastest,
+                 toQtPanel = m.at("paint") / m.at("qtpanel");
     worst.floor = std::max(worst.floor, toFloor);
     worst.peer = std::max(worst.peer, toPeer);
+    worst.qtPanel = std::max(worst.qtPanel, toQtPanel);
 
-    const auto [differing, strays] = CheckPeers(Picture(panel, ratio), scene, peers);
+    const QImage picture = Shown(panel);
+    auto [differing, strays] = CheckPeers(picture, scene, peers);
+    const Differences d = Compare(picture, Shown(qtPanel), EdgeMask(scene, 2));
+    differing += QString(" %1").arg(d.total, 7);
+    if (d.offEdge)
+        strays += QString("  qtpanel differs off the edges at %1 pixels: another picture").arg(d.offEdge);
     const QString name =
         QString("%1x%2%3").arg(size.width()).arg(size.height()).arg(ratio == 1 ? "" : "@" + QString::number(ratio));
-    std::printf("%-12s %5d²  %-5s %7.3f %6.3f %6.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f%s%s\n",
-                qPrintable(name), side, warped ? "warp" : "first", m.at("paint"), m.at("decode"), m.at("geometry"), m.at("fill"),
-                m.at("strokes"), m.at("floor fill"), m.at("floor copy"), m.at("floor"), m.at("agg"), m.at("cairo"), m.at("qt"),
-                toFloor, toPeer, qPrintable(differing), qPrintable(strays));
+    std::
+        printf("%-12s %5d²  %-5s %7.3f %6.3f %6.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f %6.2f%s%s\n",
+               qPrintable(name), side, warped ? "warp" : "first", m.at("paint"), m.at("decode"), m.at("geometry"), m.at("fill"),
+               m.at("strokes"), m.at("floor fill"), m.at("floor copy"), m.at("floor"), m.at("agg"), m.at("cairo"), m.at("qt"),
+               m.at("qtpanel"), toFloor, toPeer, toQtPanel, qPrintable(differing), qPrintable(strays));
 }
 
 void Measure(QSize size, double ratio, int side, Worst& worst)
@@ -281,11 +304,11 @@ void Measure(QSize size, double ratio, int side, Worst& worst)
     // Alone on its screen the panel would take the keyboard, and show its focus square; in
     // the window the keyboard starts on the button.
     panel.SetTabStop(false);
-    panel.resize(size);
-    panel.show();
-    QCoreApplication::processEvents();
+    ShowOnScreen(panel, size, ratio);
+    QtPanel qtPanel(TexturePath());
+    ShowOnScreen(qtPanel, size, ratio);
     for (const bool warped : {false, true})
-        MeasureRow(panel, size, ratio, side, warped, worst);
+        MeasureRow(panel, qtPanel, size, ratio, side, warped, worst);
 }
 
 void Soak(bool degenerate, int paints)
@@ -293,9 +316,7 @@ void Soak(bool degenerate, int paints)
     TMyPanel panel(nullptr);
     panel.SetColor(clWhite);
     panel.SetTabStop(false);
-    panel.resize(859, 567);
-    panel.show();
-    QCoreApplication::processEvents();
+    ShowOnScreen(panel, QSize(859, 567), 1);
     panel.Repaint();
     std::mt19937 random(2026);
     std::uniform_int_distribution<int> x(-100, 960), y(-100, 670);
@@ -325,12 +346,14 @@ void Soak(bool degenerate, int paints)
 int main(int, char* argv[])
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen screens of ratios 1 and 2, as Qt scales them.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SCREENS_FILE);
+    qputenv("QT_SCREEN_SCALE_FACTORS", "1;2");
     GdiplusStartupInput input;
     ULONG_PTR token = 0;
     GdiplusStartup(&token, &input, nullptr);
     Worst worst;
-    double endToEnd = 0;
+    double endToEnd = 0, endToEndQt = 0, slowest = 0;
     {
         TApplication application(argv[0]);
         Application->Initialize();
@@ -338,9 +361,10 @@ int main(int, char* argv[])
         std::printf("times in ms per frame, medians of interleaved rounds. floorF: a solid fill of the frame; floorC: a\n"
                     "copy of it; floor: the fill and a copy of the shape's area from the texture. Differing: pixels of\n"
                     "each peer's picture unlike the panel's, all at edges unless said\n");
-        std::printf("%-12s %6s  %-5s %7s %6s %6s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s  differing: agg cairo qt\n", "panel",
-                    "tex", "scene", "paint", "decode", "geom", "fill", "strokes", "floorF", "floorC", "floor", "agg", "cairo",
-                    "qt", "p/flr", "p/peer");
+        std::printf("%-12s %6s  %-5s %7s %6s %6s %7s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s %6s  differing: agg cairo qt "
+                    "qtpanel\n",
+                    "panel", "tex", "scene", "paint", "decode", "geom", "fill", "strokes", "floorF", "floorC", "floor", "agg",
+                    "cairo", "qt", "qtpanel", "p/flr", "p/peer", "p/qtp");
         for (const int side : {64, 256, 1024}) {
             const QImage texture = MakeTexture(side);
             QFile out(TexturePath());
@@ -364,25 +388,34 @@ int main(int, char* argv[])
         std::printf("end to end, a drag of %s; per paint, CPU ms of the window and of the X server; per move, the\n"
                     "share of the panel that reached the screen and its bytes; from a move to the screen, ms\n",
                     "600 moves at 60 a second within 200 pixels of the corner's place");
-        std::printf("%-10s %-8s %6s %7s %7s %7s %10s %7s %7s\n", "screen", "window", "paints", "window", "server", "share",
+        std::printf("%-15s %-8s %6s %7s %7s %7s %10s %7s %7s\n", "screen", "window", "paints", "window", "server", "share",
                     "bytes", "median", "p99");
-        for (const QSize screen : {QSize(859, 567), QSize(1920, 1080), QSize(3840, 2160)}) {
+        const DraggedWindows windows{PROJECT1, FLOOR_WINDOW, QT_WINDOW, QFileInfo(PROJECT1).dir().filePath("502.gif")};
+        const std::pair<QSize, double> screens[] = {{{859, 567}, 1},   {{1920, 1080}, 1}, {{1920, 1080}, 1.25},
+                                                    {{1920, 1080}, 2}, {{3840, 2160}, 1}, {{3840, 2160}, 1.25},
+                                                    {{3840, 2160}, 2}};
+        for (const auto& [screen, scale] : screens) {
+            const QString name = QString("%1x%2@%3").arg(screen.width()).arg(screen.height()).arg(scale);
             EndToEnd e;
             QString error;
-            if (!MeasureEndToEnd(screen, PROJECT1, FLOOR_WINDOW, e, error)) {
-                std::printf("end to end at %dx%d: %s\n", screen.width(), screen.height(), qPrintable(error));
+            if (!MeasureEndToEnd(screen, scale, windows, e, error)) {
+                std::printf("end to end at %s: %s\n", qPrintable(name), qPrintable(error));
                 return 1;
             }
-            const QString size = QString("%1x%2").arg(screen.width()).arg(screen.height());
-            for (const auto& [name, c] : {std::pair<const char*, const DragCost&>{"program", e.program}, {"floor", e.floor}})
-                std::printf("%-10s %-8s %6d %7.2f %7.2f %7.3f %10.0f %7.2f %7.2f\n", qPrintable(size), name, c.paints,
+            for (const auto& [window, c] :
+                 {std::pair<const char*, const DragCost&>{"program", e.program}, {"floor", e.floor}, {"qt", e.qt}})
+                std::printf("%-15s %-8s %6d %7.2f %7.2f %7.3f %10.0f %7.2f %7.2f\n", qPrintable(name), window, c.paints,
                             c.programMs, c.serverMs, c.damagedShare, c.screenBytes, c.latencyMedian, c.latencyP99);
-            std::printf("%-10s ratio %.2f\n", qPrintable(size), e.Ratio());
+            std::printf("%-15s program/floor %.2f  program/qt %.2f\n", qPrintable(name), e.Ratio(), e.QtRatio());
             endToEnd = std::max(endToEnd, e.Ratio());
+            endToEndQt = std::max(endToEndQt, e.QtRatio());
+            slowest = std::max(slowest, e.program.latencyP99);
         }
     }
     std::printf("drawing objects alive at shutdown: %d, shutdown status %d\n", GdiplusLiveObjects(), int(GdiplusShutdown(token)));
-    std::printf("worst paint/floor: %.2f  worst paint/peer: %.2f  end-to-end/floor-window: %.2f\n", worst.floor, worst.peer,
-                endToEnd);
+    std::printf("the program's slowest 99th percentile from a move to the screen: %.2f ms\n", slowest);
+    std::printf("worst paint/floor: %.2f  worst paint/peer: %.2f  end-to-end/floor-window: %.2f  worst paint/qt-panel: %.2f  "
+                "end-to-end/qt-window: %.2f\n",
+                worst.floor, worst.peer, endToEnd, worst.qtPanel, endToEndQt);
     return 0;
 }
