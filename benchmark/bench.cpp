@@ -126,10 +126,21 @@ QImage Shown(QWidget& window)
     return image;
 }
 
-// The panel's paint and its parts: the texture's decode, the geometry, the fill and the
-// strokes, each into `frame` with the session's raster context, kept from round to round as
-// it is for the panel.
-Runs PartRuns(TMyPanel& panel, bool warped, const std::function<void()>& paint, const Scene& scene,
+// What Qt does to repaint a widget, without the paint: an opaque widget that paints nothing.
+class EmptyPanel : public QWidget {
+public:
+    EmptyPanel() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { }
+};
+
+// The panel's paint and its parts: Qt's repaint around it (`repaint`, an empty widget's on the
+// same screen), the texture file's check, a queue's set-up on the frame with nothing drawn,
+// the face, the geometry, the fill and the strokes; each drawing part into `frame` through a
+// set-up of its own, with the session's raster context, kept from round to round as it is
+// for the panel.
+Runs PartRuns(TMyPanel& panel, EmptyPanel& empty, bool warped, const std::function<void()>& paint, const Scene& scene,
               const std::array<TGPPointF, 4>& pts, QImage& frame)
 {
     struct Parts {
@@ -152,7 +163,14 @@ Runs PartRuns(TMyPanel& panel, bool warped, const std::function<void()>& paint, 
                  panel.ResetWarp();
              paint();
          }},
-        {"decode", [] { const TGPImage again(TexturePath().toStdU16String()); }},
+        {"repaint", [&empty] { empty.repaint(); }},
+        {"check", [] { const TGPImage again(TexturePath().toStdU16String()); }},
+        {"setup", [&frame] { const DeviceContext dc(frame); }},
+        {"face",
+         [&frame, size = scene.size] {
+             DeviceContext dc(frame);
+             dc.FillSolidRect(1, 1, size.width() - 1, size.height() - 1, 0xFFFFFF);
+         }},
         {"geometry",
          [parts, pts] {
              const auto path = parts->source.Clone();
@@ -237,7 +255,8 @@ std::pair<QString, QString> CheckPeers(const QImage& ours, const Scene& scene, c
 // One row: the panel at `size` on a screen of `ratio` with a texture of side `side`, as laid
 // out or strongly warped. The panel and the QPainter panel paint into their backing stores
 // at that ratio; the peers and the floors into images of as many device pixels.
-void MeasureRow(TMyPanel& panel, QtPanel& qtPanel, QSize size, double ratio, int side, bool warped, Worst& worst)
+void MeasureRow(TMyPanel& panel, EmptyPanel& empty, QtPanel& qtPanel, QSize size, double ratio, int side, bool warped,
+                Worst& worst)
 {
     panel.ResetWarp();
     panel.Repaint();
@@ -264,8 +283,8 @@ void MeasureRow(TMyPanel& panel, QtPanel& qtPanel, QSize size, double ratio, int
     QImage frame(scene.Device(), QImage::Format_RGB32);
     frame.setDevicePixelRatio(ratio);
     // A full paint, as an expose asks for: a move's repaint paints only what it changes.
-    Runs runs = PartRuns(
-        panel, warped, [&] { panel.repaint(); }, scene, pts, frame);
+    const auto paint = [&] { panel.repaint(); };
+    Runs runs = PartRuns(panel, empty, warped, paint, scene, pts, frame);
     for (auto& run : FloorRuns(scene))
         runs.push_back(std::move(run));
     for (const std::unique_ptr<Peer>& peer : peers)
@@ -290,11 +309,12 @@ void MeasureRow(TMyPanel& panel, QtPanel& qtPanel, QSize size, double ratio, int
         strays += QString("  qtpanel differs off the edges at %1 pixels: another picture").arg(d.offEdge);
     const QString name =
         QString("%1x%2%3").arg(size.width()).arg(size.height()).arg(ratio == 1 ? "" : "@" + QString::number(ratio));
-    std::
-        printf("%-12s %5d²  %-5s %7.3f %6.3f %6.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f %6.2f%s%s\n",
-               qPrintable(name), side, warped ? "warp" : "first", m.at("paint"), m.at("decode"), m.at("geometry"), m.at("fill"),
-               m.at("strokes"), m.at("floor fill"), m.at("floor copy"), m.at("floor"), m.at("agg"), m.at("cairo"), m.at("qt"),
-               m.at("qtpanel"), toFloor, toPeer, toQtPanel, qPrintable(differing), qPrintable(strays));
+    std::printf("%-12s %5d²  %-5s %7.3f %7.3f %6.3f %6.3f %6.3f %6.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f "
+                "%6.2f %6.2f %6.2f%s%s\n",
+                qPrintable(name), side, warped ? "warp" : "first", m.at("paint"), m.at("repaint"), m.at("check"), m.at("setup"),
+                m.at("face"), m.at("geometry"), m.at("fill"), m.at("strokes"), m.at("floor fill"), m.at("floor copy"),
+                m.at("floor"), m.at("agg"), m.at("cairo"), m.at("qt"), m.at("qtpanel"), toFloor, toPeer, toQtPanel,
+                qPrintable(differing), qPrintable(strays));
 }
 
 void Measure(QSize size, double ratio, int side, Worst& worst)
@@ -305,10 +325,12 @@ void Measure(QSize size, double ratio, int side, Worst& worst)
     // the window the keyboard starts on the button.
     panel.SetTabStop(false);
     ShowOnScreen(panel, size, ratio);
+    EmptyPanel empty;
+    ShowOnScreen(empty, size, ratio);
     QtPanel qtPanel(TexturePath());
     ShowOnScreen(qtPanel, size, ratio);
     for (const bool warped : {false, true})
-        MeasureRow(panel, qtPanel, size, ratio, side, warped, worst);
+        MeasureRow(panel, empty, qtPanel, size, ratio, side, warped, worst);
 }
 
 void Soak(bool degenerate, int paints)
@@ -358,13 +380,15 @@ int main(int, char* argv[])
         TApplication application(argv[0]);
         Application->Initialize();
 
-        std::printf("times in ms per frame, medians of interleaved rounds. floorF: a solid fill of the frame; floorC: a\n"
-                    "copy of it; floor: the fill and a copy of the shape's area from the texture. Differing: pixels of\n"
-                    "each peer's picture unlike the panel's, all at edges unless said\n");
-        std::printf("%-12s %6s  %-5s %7s %6s %6s %7s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s %6s  differing: agg cairo qt "
-                    "qtpanel\n",
-                    "panel", "tex", "scene", "paint", "decode", "geom", "fill", "strokes", "floorF", "floorC", "floor", "agg",
-                    "cairo", "qt", "qtpanel", "p/flr", "p/peer", "p/qtp");
+        std::printf("times in ms per frame, medians of interleaved rounds. The paint's parts: repaint, Qt's around it;\n"
+                    "check, the texture file's; setup, a queue's; face, geom, fill, strokes. floorF: a solid fill of the\n"
+                    "frame; floorC: a copy of it; floor: the fill and a copy of the shape's area from the texture.\n"
+                    "qtpanel: the panel drawn with QPainter in a widget. Differing: pixels of each peer's picture unlike\n"
+                    "the panel's, all at edges unless said\n");
+        std::printf("%-12s %6s  %-5s %7s %7s %6s %6s %6s %6s %7s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s %6s  differing: "
+                    "agg cairo qt qtpanel\n",
+                    "panel", "tex", "scene", "paint", "repaint", "check", "setup", "face", "geom", "fill", "strokes", "floorF",
+                    "floorC", "floor", "agg", "cairo", "qt", "qtpanel", "p/flr", "p/peer", "p/qtp");
         for (const int side : {64, 256, 1024}) {
             const QImage texture = MakeTexture(side);
             QFile out(TexturePath());
