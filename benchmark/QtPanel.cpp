@@ -66,7 +66,8 @@ void QtPanel::LoadTextureIfChanged()
         return;
     textureTime = file.lastModified();
     textureBytes = file.size();
-    const QImage image(texturePath);
+    // In the format Qt's raster engine draws fastest, as its documentation advises.
+    const QImage image = QImage(texturePath).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     texture = image.isNull() ? QBrush() : QBrush(image);
 }
 
