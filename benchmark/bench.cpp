@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -115,6 +116,11 @@ void ShowOnScreen(QWidget& window, QSize size, double ratio)
     window.resize(size);
     window.show();
     QCoreApplication::processEvents();
+    const auto* store = static_cast<const QImage*>(window.backingStore()->paintDevice());
+    if (window.devicePixelRatioF() != ratio || store->devicePixelRatio() != ratio || store->size() != size * ratio) {
+        std::fprintf(stderr, "bench: no backing store of %dx%d at ratio %g\n", size.width(), size.height(), ratio);
+        std::exit(1);
+    }
 }
 
 // What a window's backing store shows, in 32-bit device pixels.
