@@ -44,11 +44,13 @@ QRegion RetainedDrawing::Present(QPaintDevice& device, const QPaintDevice* store
         }
         return {};
     }
-    if (!next || next->Map() != paint.Map()) {
+    const bool recordedHere = !next || next->Map() != paint.Map();
+    if (recordedHere)
         next = RecordFor(paint.Map(), paint.Area(), draw);
-        difference = Difference(*next);
-    }
     const QRegion rendered = paint.Render(*next);
+    // A paint that rendered the whole area leaves nothing older showing, whatever differed.
+    if (recordedHere)
+        difference = QRegion(next->Area()).subtracted(rendered).isEmpty() ? QRegion() : Difference(*next);
     return Show(std::move(next), difference, rendered);
 }
 
