@@ -59,9 +59,9 @@ void StraightToTheWarp(Bytes& in, int width, int height)
         TGPRectF bounds;
         path.GetBounds(&bounds);
         path.Warp(corners, 4, bounds);
-        for (const TGPPointF& p : path.Data().points)
-            Require(std::isfinite(p.X) && std::isfinite(p.Y) && std::abs(p.X) <= coordinateLimit
-                        && std::abs(p.Y) <= coordinateLimit,
+        for (const Point2f& p : path.Data().points)
+            Require(std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) <= coordinateLimit
+                        && std::abs(p.y) <= coordinateLimit,
                     "the warp gives finite, bounded points");
 
         QImage image = Surface(width, height);

@@ -31,7 +31,8 @@ Status TGPGraphicsPath::GetBounds(TGPRectF* bounds) const
         return SetStatus(GdiplusNotInitialized);
     if (!bounds)
         return SetStatus(InvalidParameter);
-    *bounds = ::Bounds(path);
+    const Rect2f b = ::Bounds(path);
+    *bounds = {b.x, b.y, b.width, b.height};
     return Ok;
 }
 
@@ -42,8 +43,11 @@ Status TGPGraphicsPath::Warp(const TGPPointF* destPoints, int count, const TGPRe
     // Finer than a 64th of a pixel shows nothing more and only multiplies the points.
     if (!destPoints || count != 4 || !(flatness >= 1.0f / 64) || !std::isfinite(flatness))
         return SetStatus(InvalidParameter);
-    const std::array<TGPPointF, 4> corners{destPoints[0], destPoints[1], destPoints[2], destPoints[3]};
-    return SetStatus(WarpPath(path, corners, source, flatness) ? Ok : InvalidParameter);
+    std::array<Point2f, 4> corners;
+    for (int i = 0; i < 4; ++i)
+        corners[i] = {destPoints[i].X, destPoints[i].Y};
+    const Rect2f from{source.X, source.Y, source.Width, source.Height};
+    return SetStatus(WarpPath(path, corners, from, flatness) ? Ok : InvalidParameter);
 }
 
 int TGPGraphicsPath::GetPointCount() const

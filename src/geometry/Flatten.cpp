@@ -46,7 +46,7 @@ Polygons FlattenPath(const Path& path, double flatness)
         return SquaredDistanceToSegment(q[1], q[0], q[3]) <= tolerance2
             && SquaredDistanceToSegment(q[2], q[0], q[3]) <= tolerance2;
     };
-    auto point = [&](std::size_t i) { return Point2{path.points[i].X, path.points[i].Y}; };
+    auto point = [&](std::size_t i) { return Point2{path.points[i].x, path.points[i].y}; };
     Polygons polygons;
     for (Polygon& polygon : FlattenFigures<Point2>(path, point, flat, maxDepth)) {
         if (!Finite(polygon))

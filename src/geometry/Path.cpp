@@ -25,7 +25,7 @@ void AddEllipse(Path& path, int x, int y, int width, int height)
     const double kx = rx * kappa;
     const double ky = ry * kappa;
 
-    Append(path, cx + rx, cy, PathPointTypeStart);
+    Append(path, cx + rx, cy, pathpoint::start);
     const double quarter[4][6] = {
         {cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry},
         {cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy},
@@ -34,21 +34,21 @@ void AddEllipse(Path& path, int x, int y, int width, int height)
     };
     for (const auto& q : quarter)
         for (int i = 0; i < 6; i += 2)
-            Append(path, q[i], q[i + 1], PathPointTypeBezier);
-    path.types.back() |= PathPointTypeCloseSubpath;
+            Append(path, q[i], q[i + 1], pathpoint::cubic);
+    path.types.back() |= pathpoint::close;
 }
 
-TGPRectF Bounds(const Path& path)
+Rect2f Bounds(const Path& path)
 {
     if (path.points.empty())
         return {};
-    float left = path.points.front().X, right = left;
-    float top = path.points.front().Y, bottom = top;
-    for (const TGPPointF& p : path.points) {
-        left = std::min(left, p.X);
-        right = std::max(right, p.X);
-        top = std::min(top, p.Y);
-        bottom = std::max(bottom, p.Y);
+    float left = path.points.front().x, right = left;
+    float top = path.points.front().y, bottom = top;
+    for (const Point2f& p : path.points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
     }
     return {left, top, right - left, bottom - top};
 }
@@ -57,11 +57,11 @@ std::vector<Figure> Figures(const Path& path)
 {
     std::vector<Figure> figures;
     for (std::size_t i = 0; i < path.types.size(); ++i) {
-        const std::uint8_t kind = path.types[i] & PathPointTypeTypeMask;
-        if (kind == PathPointTypeStart || figures.empty() || figures.back().closed)
+        const std::uint8_t kind = path.types[i] & pathpoint::kindMask;
+        if (kind == pathpoint::start || figures.empty() || figures.back().closed)
             figures.push_back({i, i, false});
         figures.back().last = i;
-        figures.back().closed = (path.types[i] & PathPointTypeCloseSubpath) != 0;
+        figures.back().closed = (path.types[i] & pathpoint::close) != 0;
     }
     return figures;
 }

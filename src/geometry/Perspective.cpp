@@ -8,22 +8,22 @@
 
 namespace {
 
-bool IsFinite(const TGPRectF& r)
+bool IsFinite(const Rect2f& r)
 {
-    return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height);
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
 }
 
-bool IsFinite(const std::array<TGPPointF, 4>& points)
+bool IsFinite(const std::array<Point2f, 4>& points)
 {
-    return std::all_of(points.begin(), points.end(), [](TGPPointF p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
+    return std::all_of(points.begin(), points.end(), [](Point2f p) { return std::isfinite(p.x) && std::isfinite(p.y); });
 }
 
 // Whether the triangle abc is thinner than a thousandth of a pixel: no fill would show it,
 // and the map onto such corners is too ill-conditioned to evaluate.
-bool Collinear(const TGPPointF& a, const TGPPointF& b, const TGPPointF& c)
+bool Collinear(const Point2f& a, const Point2f& b, const Point2f& c)
 {
-    const double ux = double(b.X) - a.X, uy = double(b.Y) - a.Y;
-    const double vx = double(c.X) - a.X, vy = double(c.Y) - a.Y;
+    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y;
+    const double vx = double(c.x) - a.x, vy = double(c.y) - a.y;
     const double twiceArea = std::abs(ux * vy - uy * vx);
     const double longestSide = std::max({std::hypot(ux, uy), std::hypot(vx, vy), std::hypot(vx - ux, vy - uy)});
     return twiceArea <= 1e-3 * longestSide;
@@ -31,19 +31,19 @@ bool Collinear(const TGPPointF& a, const TGPPointF& b, const TGPPointF& c)
 
 } // namespace
 
-bool PerspectiveMap::FromRectToQuad(const TGPRectF& source, const std::array<TGPPointF, 4>& corners, PerspectiveMap& map)
+bool PerspectiveMap::FromRectToQuad(const Rect2f& source, const std::array<Point2f, 4>& corners, PerspectiveMap& map)
 {
-    if (!IsFinite(source) || !IsFinite(corners) || !(source.Width > 0) || !(source.Height > 0))
+    if (!IsFinite(source) || !IsFinite(corners) || !(source.width > 0) || !(source.height > 0))
         return false;
     const auto& [ul, ur, ll, lr] = corners;
     if (Collinear(ul, ur, lr) || Collinear(ur, lr, ll) || Collinear(lr, ll, ul) || Collinear(ll, ul, ur))
         return false;
 
     // quadToQuad wants both quadrilaterals in the same cyclic order.
-    const double left = source.X, top = source.Y;
-    const double right = left + double(source.Width), bottom = top + double(source.Height);
+    const double left = source.x, top = source.y;
+    const double right = left + double(source.width), bottom = top + double(source.height);
     const QPolygonF from({{left, top}, {right, top}, {right, bottom}, {left, bottom}});
-    const QPolygonF to({{ul.X, ul.Y}, {ur.X, ur.Y}, {lr.X, lr.Y}, {ll.X, ll.Y}});
+    const QPolygonF to({{ul.x, ul.y}, {ur.x, ur.y}, {lr.x, lr.y}, {ll.x, ll.y}});
     QTransform t;
     if (!QTransform::quadToQuad(from, to, t))
         return false;

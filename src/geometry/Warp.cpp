@@ -43,13 +43,13 @@ bool ChordSuffices(const Homogeneous (&q)[4], double flatness)
 
 } // namespace
 
-bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRectF& source, double flatness)
+bool WarpPath(Path& path, const std::array<Point2f, 4>& corners, const Rect2f& source, double flatness)
 {
     PerspectiveMap map;
     const bool mapped = PerspectiveMap::FromRectToQuad(source, corners, map);
     std::vector<std::vector<Homogeneous>> polygons;
     if (mapped) {
-        auto point = [&](std::size_t i) { return map.Map(path.points[i].X, path.points[i].Y); };
+        auto point = [&](std::size_t i) { return map.Map(path.points[i].x, path.points[i].y); };
         auto flat = [flatness](const Homogeneous(&q)[4]) { return ChordSuffices(q, flatness); };
         polygons = FlattenFigures<Homogeneous>(path, point, flat, maxDepth);
     }
@@ -80,10 +80,10 @@ bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRect
             // Rounding may leave a clipped point a hair outside the limit.
             path.points.push_back({float(std::clamp(h.x / h.w, -coordinateLimit, coordinateLimit)),
                                    float(std::clamp(h.y / h.w, -coordinateLimit, coordinateLimit))});
-            path.types.push_back(PathPointTypeLine);
+            path.types.push_back(pathpoint::line);
         }
-        path.types[path.types.size() - polygon.size()] = PathPointTypeStart;
-        path.types.back() |= PathPointTypeCloseSubpath;
+        path.types[path.types.size() - polygon.size()] = pathpoint::start;
+        path.types.back() |= pathpoint::close;
     }
     return mapped;
 }

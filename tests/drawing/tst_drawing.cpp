@@ -384,14 +384,14 @@ Q_DECLARE_METATYPE(Outlines)
 
 namespace {
 
-Outlines WarpedEllipse(std::array<TGPPointF, 4> corners)
+Outlines WarpedEllipse(std::array<Point2f, 4> corners)
 {
     Path path;
     AddEllipse(path, 214, 141, 429, 283);
     WarpPath(path, corners, Bounds(path), 0.25);
     Outlines polygons(1);
-    for (const TGPPointF& p : path.points)
-        polygons[0].emplace_back(p.X, p.Y);
+    for (const Point2f& p : path.points)
+        polygons[0].emplace_back(p.x, p.y);
     return polygons;
 }
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <limits>
 
-using Corners = std::array<TGPPointF, 4>;
+using Corners = std::array<Point2f, 4>;
 Q_DECLARE_METATYPE(Corners)
-Q_DECLARE_METATYPE(TGPRectF)
+Q_DECLARE_METATYPE(Rect2f)
 
 namespace {
 
@@ -22,32 +22,32 @@ Path Ellipse(int x, int y, int w, int h)
     return path;
 }
 
-TGPPointF Project(const Homogeneous& h)
+Point2f Project(const Homogeneous& h)
 {
     return {float(h.x / h.w), float(h.y / h.w)};
 }
 
-double DistanceToSegment(double px, double py, TGPPointF a, TGPPointF b)
+double DistanceToSegment(double px, double py, Point2f a, Point2f b)
 {
-    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double dx = b.x - a.x, dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
-    const double t = len2 > 0 ? std::clamp(((px - a.X) * dx + (py - a.Y) * dy) / len2, 0.0, 1.0) : 0.0;
-    return std::hypot(px - (a.X + t * dx), py - (a.Y + t * dy));
+    const double t = len2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
 }
 
 // Even-odd inside test of a closed polygon.
-bool Inside(const std::vector<TGPPointF>& polygon, double x, double y)
+bool Inside(const std::vector<Point2f>& polygon, double x, double y)
 {
     bool inside = false;
     for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const TGPPointF a = polygon[i], b = polygon[j];
-        if ((a.Y > y) != (b.Y > y) && x < a.X + (y - a.Y) * (b.X - a.X) / (b.Y - a.Y))
+        const Point2f a = polygon[i], b = polygon[j];
+        if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
             inside = !inside;
     }
     return inside;
 }
 
-const TGPRectF designed{214, 141, 429, 283};
+const Rect2f designed{214, 141, 429, 283};
 
 } // namespace
 
@@ -67,51 +67,51 @@ private slots:
 
 void tst_Geometry::ellipseBounds_data()
 {
-    QTest::addColumn<TGPRectF>("rect");
+    QTest::addColumn<Rect2f>("rect");
     QTest::newRow("designed layout") << designed;
-    QTest::newRow("odd sizes") << TGPRectF{3, 7, 11, 5};
-    QTest::newRow("empty") << TGPRectF{10, 20, 0, 0};
-    QTest::newRow("negative origin") << TGPRectF{-50, -40, 30, 90};
+    QTest::newRow("odd sizes") << Rect2f{3, 7, 11, 5};
+    QTest::newRow("empty") << Rect2f{10, 20, 0, 0};
+    QTest::newRow("negative origin") << Rect2f{-50, -40, 30, 90};
 }
 
 void tst_Geometry::ellipseBounds()
 {
-    QFETCH(TGPRectF, rect);
-    const Path path = Ellipse(int(rect.X), int(rect.Y), int(rect.Width), int(rect.Height));
+    QFETCH(Rect2f, rect);
+    const Path path = Ellipse(int(rect.x), int(rect.y), int(rect.width), int(rect.height));
     QCOMPARE(path.points.size(), std::size_t(13));
-    QCOMPARE(path.types.front(), PathPointTypeStart);
-    QCOMPARE(path.types.back(), PathPointTypeBezier | PathPointTypeCloseSubpath);
+    QCOMPARE(path.types.front(), pathpoint::start);
+    QCOMPARE(path.types.back(), pathpoint::cubic | pathpoint::close);
     // Starts at the middle of the right side.
-    QCOMPARE(path.points.front(), (TGPPointF{rect.X + rect.Width, rect.Y + rect.Height / 2}));
+    QCOMPARE(path.points.front(), (Point2f{rect.x + rect.width, rect.y + rect.height / 2}));
     QCOMPARE(Bounds(path), rect);
 }
 
 void tst_Geometry::cornersLandOnPoints_data()
 {
-    QTest::addColumn<TGPRectF>("source");
+    QTest::addColumn<Rect2f>("source");
     QTest::addColumn<Corners>("corners");
     QTest::newRow("identity") << designed << Corners{{{214, 141}, {643, 141}, {214, 424}, {643, 424}}};
     QTest::newRow("corner 3 dragged") << designed << Corners{{{214, 141}, {643, 141}, {214, 424}, {800, 520}}};
     QTest::newRow("narrow top") << designed << Corners{{{400, 100}, {420, 100}, {0, 560}, {859, 560}}};
     QTest::newRow("mirrored") << designed << Corners{{{643, 141}, {214, 141}, {643, 424}, {214, 424}}};
     QTest::newRow("crossing") << designed << Corners{{{214, 141}, {643, 141}, {643, 424}, {214, 424}}};
-    QTest::newRow("far away") << TGPRectF{0, 0, 2, 1} << Corners{{{-1e6f, -1e6f}, {1e6f, -1e6f}, {-1e6f, 1e6f}, {2e6f, 1e6f}}};
+    QTest::newRow("far away") << Rect2f{0, 0, 2, 1} << Corners{{{-1e6f, -1e6f}, {1e6f, -1e6f}, {-1e6f, 1e6f}, {2e6f, 1e6f}}};
 }
 
 void tst_Geometry::cornersLandOnPoints()
 {
-    QFETCH(TGPRectF, source);
+    QFETCH(Rect2f, source);
     QFETCH(Corners, corners);
     PerspectiveMap map;
     QVERIFY(PerspectiveMap::FromRectToQuad(source, corners, map));
-    const double right = source.X + source.Width, bottom = source.Y + source.Height;
-    const double from[4][2] = {{source.X, source.Y}, {right, source.Y}, {source.X, bottom}, {right, bottom}};
+    const double right = source.x + source.width, bottom = source.y + source.height;
+    const double from[4][2] = {{source.x, source.y}, {right, source.y}, {source.x, bottom}, {right, bottom}};
     for (int i = 0; i < 4; ++i) {
-        const TGPPointF p = Project(map.Map(from[i][0], from[i][1]));
+        const Point2f p = Project(map.Map(from[i][0], from[i][1]));
         // Relative: double arithmetic on coordinates up to 2e6, stored in floats.
-        const double slack = 1e-5 * std::max(1.0, double(std::abs(corners[i].X) + std::abs(corners[i].Y)));
-        QVERIFY2(std::abs(p.X - corners[i].X) <= slack && std::abs(p.Y - corners[i].Y) <= slack,
-                 qPrintable(QStringLiteral("corner %1 went to (%2, %3)").arg(i).arg(p.X).arg(p.Y)));
+        const double slack = 1e-5 * std::max(1.0, double(std::abs(corners[i].x) + std::abs(corners[i].y)));
+        QVERIFY2(std::abs(p.x - corners[i].x) <= slack && std::abs(p.y - corners[i].y) <= slack,
+                 qPrintable(QStringLiteral("corner %1 went to (%2, %3)").arg(i).arg(p.x).arg(p.y)));
     }
 }
 
@@ -139,11 +139,11 @@ void tst_Geometry::flatteningStaysWithinTolerance()
     double worst = 0;
     const auto& p = source.points;
     for (int q = 0; q < 4; ++q) {
-        const TGPPointF a = p[3 * q], b = p[3 * q + 1], c = p[3 * q + 2], d = p[3 * q + 3];
+        const Point2f a = p[3 * q], b = p[3 * q + 1], c = p[3 * q + 2], d = p[3 * q + 3];
         for (int k = 0; k <= 2000; ++k) {
             const double t = k / 2000.0, s = 1 - t;
-            const double x = s * s * s * a.X + 3 * s * s * t * b.X + 3 * s * t * t * c.X + t * t * t * d.X;
-            const double y = s * s * s * a.Y + 3 * s * s * t * b.Y + 3 * s * t * t * c.Y + t * t * t * d.Y;
+            const double x = s * s * s * a.x + 3 * s * s * t * b.x + 3 * s * t * t * c.x + t * t * t * d.x;
+            const double y = s * s * s * a.y + 3 * s * s * t * b.y + 3 * s * t * t * c.y + t * t * t * d.y;
             const Homogeneous h = map.Map(x, y);
             const double ex = h.x / h.w, ey = h.y / h.w;
             double nearest = std::numeric_limits<double>::max();
@@ -160,14 +160,14 @@ void tst_Geometry::flatteningStaysWithinTolerance()
 
 void tst_Geometry::degenerateInput_data()
 {
-    QTest::addColumn<TGPRectF>("source");
+    QTest::addColumn<Rect2f>("source");
     QTest::addColumn<Corners>("corners");
     QTest::addColumn<bool>("mapped");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const float big = float(INT_MAX), small = float(INT_MIN);
-    QTest::newRow("zero-width source") << TGPRectF{0, 141, 0, 283} << Corners{{{0, 141}, {0, 141}, {0, 424}, {0, 424}}} << false;
-    QTest::newRow("zero-height source") << TGPRectF{214, 0, 429, 0} << Corners{{{214, 0}, {643, 0}, {214, 0}, {643, 0}}} << false;
+    QTest::newRow("zero-width source") << Rect2f{0, 141, 0, 283} << Corners{{{0, 141}, {0, 141}, {0, 424}, {0, 424}}} << false;
+    QTest::newRow("zero-height source") << Rect2f{214, 0, 429, 0} << Corners{{{214, 0}, {643, 0}, {214, 0}, {643, 0}}} << false;
     QTest::newRow("all at one point") << designed << Corners{{{300, 300}, {300, 300}, {300, 300}, {300, 300}}} << false;
     QTest::newRow("three collinear") << designed << Corners{{{0, 0}, {100, 0}, {0, 100}, {200, 0}}} << false;
     QTest::newRow("two coincident") << designed << Corners{{{0, 0}, {0, 0}, {0, 100}, {100, 100}}} << false;
@@ -186,17 +186,17 @@ void tst_Geometry::degenerateInput_data()
 
 void tst_Geometry::degenerateInput()
 {
-    QFETCH(TGPRectF, source);
+    QFETCH(Rect2f, source);
     QFETCH(Corners, corners);
     QFETCH(bool, mapped);
-    Path path = Ellipse(int(source.X), int(source.Y), int(source.Width), int(source.Height));
+    Path path = Ellipse(int(source.x), int(source.y), int(source.width), int(source.height));
     QCOMPARE(WarpPath(path, corners, source, 0.25), mapped);
     if (!mapped)
         QVERIFY(path.points.empty());
     QCOMPARE(path.points.size(), path.types.size());
-    for (const TGPPointF& p : path.points) {
-        QVERIFY(std::isfinite(p.X) && std::isfinite(p.Y));
-        QVERIFY(std::abs(p.X) <= coordinateLimit && std::abs(p.Y) <= coordinateLimit);
+    for (const Point2f& p : path.points) {
+        QVERIFY(std::isfinite(p.x) && std::isfinite(p.y));
+        QVERIFY(std::abs(p.x) <= coordinateLimit && std::abs(p.y) <= coordinateLimit);
     }
     // Bounded work: the flattening never runs away, however the map magnifies.
     QVERIFY(path.points.size() < 20000);
@@ -210,12 +210,12 @@ void tst_Geometry::clipKeepsEvenOddInterior()
         const double angle = i * 4 * M_PI / 5;
         star.push_back({500 + 900 * std::cos(angle), 400 + 900 * std::sin(angle), 1});
     }
-    std::vector<TGPPointF> original;
+    std::vector<Point2f> original;
     for (const Homogeneous& h : star)
         original.push_back(Project(h));
     for (const HalfSpace& plane : BoxPlanes(100, 50, 800, 700))
         ClipPolygon(star, plane);
-    std::vector<TGPPointF> clipped;
+    std::vector<Point2f> clipped;
     for (const Homogeneous& h : star)
         clipped.push_back(Project(h));
 

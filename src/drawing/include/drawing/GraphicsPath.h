@@ -4,6 +4,7 @@
 #pragma once
 
 #include "drawing/GdiplusBase.h"
+#include "drawing/GdiplusTypes.h"
 #include "geometry/Path.h"
 
 #include <memory>

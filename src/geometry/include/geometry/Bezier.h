@@ -54,7 +54,7 @@ std::vector<std::vector<P>> FlattenFigures(const Path& path, const PointOf& poin
     for (const Figure& figure : Figures(path)) {
         std::vector<P> polygon{point(figure.first)};
         for (std::size_t i = figure.first + 1; i <= figure.last; ++i) {
-            const bool cubic = (path.types[i] & PathPointTypeTypeMask) == PathPointTypeBezier;
+            const bool cubic = (path.types[i] & pathpoint::kindMask) == pathpoint::cubic;
             if (cubic && i + 2 <= figure.last) {
                 FlattenCubic<P>({polygon.back(), point(i), point(i + 1), point(i + 2)}, depth, flat, polygon);
                 i += 2;

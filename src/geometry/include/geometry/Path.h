@@ -3,23 +3,22 @@
 // figure also carries the close flag.
 #pragma once
 
-#include "geometry/GPTypes.h"
+#include "geometry/Polygon.h"
 
 #include <cstdint>
 #include <vector>
 
-enum class FillRule { EvenOdd, NonZero };
-
-enum PathPointType : std::uint8_t {
-    PathPointTypeStart = 0,
-    PathPointTypeLine = 1,
-    PathPointTypeBezier = 3,
-    PathPointTypeTypeMask = 0x07,
-    PathPointTypeCloseSubpath = 0x80,
-};
+// What a point of a path is: its kind (the bits of kindMask), and the close flag.
+namespace pathpoint {
+inline constexpr std::uint8_t start = 0;
+inline constexpr std::uint8_t line = 1;
+inline constexpr std::uint8_t cubic = 3;
+inline constexpr std::uint8_t kindMask = 0x07;
+inline constexpr std::uint8_t close = 0x80;
+} // namespace pathpoint
 
 struct Path {
-    std::vector<TGPPointF> points;
+    std::vector<Point2f> points;
     std::vector<std::uint8_t> types;
     FillRule fillRule = FillRule::EvenOdd;
 };
@@ -31,7 +30,7 @@ void AddEllipse(Path& path, int x, int y, int width, int height);
 // The rectangle spanned by every point of the path, control points included. For an
 // ellipse the control points lie on its bounding rectangle, so this is exact there.
 // An empty path gives the empty rectangle at the origin.
-TGPRectF Bounds(const Path& path);
+Rect2f Bounds(const Path& path);
 
 // One figure of a path: the index range [first, last] and whether it is closed.
 struct Figure {

@@ -3,7 +3,7 @@
 // (w <= 0), where the map passes through infinity.
 #pragma once
 
-#include "geometry/GPTypes.h"
+#include "geometry/Point.h"
 
 #include <array>
 
@@ -21,7 +21,7 @@ public:
     // three corners on one line (to within a thousandth of a pixel). The map is scaled so that the corners'
     // weights are at most 1 and the side of the horizon that holds the source rectangle's
     // centre has positive weight.
-    static bool FromRectToQuad(const TGPRectF& source, const std::array<TGPPointF, 4>& corners, PerspectiveMap& map);
+    static bool FromRectToQuad(const Rect2f& source, const std::array<Point2f, 4>& corners, PerspectiveMap& map);
 
     Homogeneous Map(double x, double y) const;
 

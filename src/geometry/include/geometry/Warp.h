@@ -15,4 +15,4 @@
 
 // Replaces `path` with its warped, flattened and clipped figures; figures wholly clipped
 // away disappear. Returns false, leaving the path empty, when the map cannot be built.
-bool WarpPath(Path& path, const std::array<TGPPointF, 4>& corners, const TGPRectF& source, double flatness);
+bool WarpPath(Path& path, const std::array<Point2f, 4>& corners, const Rect2f& source, double flatness);

@@ -1,5 +1,6 @@
-// The drawing layer's value records: points and rectangles in panel client pixels
-// (origin top-left, x to the right, y downwards). Plain data, no behaviour.
+// Stands in for the drawing library's value records: a point and a rectangle of 32-bit
+// floats, in panel client pixels (origin top-left, x to the right, y downwards). Left out:
+// the integer records, sizes and their arithmetic.
 #pragma once
 
 struct TGPPointF {
