@@ -158,8 +158,8 @@ void Sources(const RasterTuning& machine)
                 const auto ms = TimeTunings(picture, tunings);
                 QImage probe(picture.size * ratio, QImage::Format_RGB32);
                 RasterContext context(machine);
-                const RasterTarget target{&probe, MakeDeviceMap(ratio, {}), probe.rect(), &context.tuning};
-                const TexelSource chosen = TextureSink(target, picture.texture, context).Source();
+                const RasterTarget target{&probe, MakeDeviceMap(ratio, {}), probe.rect(), &context.Tuning()};
+                const TexelSource chosen = TextureSink(target, picture.texture, RasterContextPrivate::Of(context)).Source();
                 // Own rows serve only at ratio 1; elsewhere a fill forced to them gathers.
                 const QString frame = QString("%1x%2@%3").arg(device.width()).arg(device.height()).arg(ratio);
                 std::printf("%-12s %6d %9s %8.3f %8.3f %8.3f %9s\n", qPrintable(frame), width,

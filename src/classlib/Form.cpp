@@ -1,7 +1,7 @@
 #include "classlib/Form.h"
 
+#include "WindowFrame_p.h"
 #include "classlib/Button.h"
-#include "classlib/WindowFrame.h"
 
 #include <QAccessibleWidget>
 #include <QFont>

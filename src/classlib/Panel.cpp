@@ -95,7 +95,7 @@ TPanel::TPanel(TComponent* AOwner)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPanel::SetParent(QWidget* parent)
+void TPanel::SetParent(TWinControl* parent)
 {
     if (parentWidget())
         parentWidget()->removeEventFilter(this);
@@ -151,11 +151,11 @@ void TPanel::Repaint()
 {
     if (!isVisible() || !updatesEnabled())
         return;
-    // The drawing is recorded before any pixel is drawn, so where it differs from what the
-    // panel shows is known in time to paint, and send to the screen, only that.
-    const double ratio = devicePixelRatioF();
-    repaint(drawing.Record(size(), ratio, QPointF(mapTo(window(), QPoint())) * ratio, Drawing()));
-    update(drawing.FinishRepaint());
+    // The drawing calls are recorded before any pixel is drawn, so where the picture differs
+    // from what the panel shows is known in time to paint, and send to the screen, only that.
+    PaintOn(retained.BeginRecord(size(), devicePixelRatioF(), mapTo(window(), QPoint())));
+    repaint(retained.EndRecord());
+    update(retained.FinishRepaint());
 }
 
 void TPanel::Paint()
@@ -225,18 +225,18 @@ void TPanel::focusOutEvent(QFocusEvent* event)
 void TPanel::paintEvent(QPaintEvent*)
 {
     QBackingStore* store = window()->backingStore();
-    update(drawing.Present(*this, store ? store->paintDevice() : nullptr, Drawing()));
+    if (DeviceContext* dc = retained.BeginPresent(*this, store ? store->paintDevice() : nullptr))
+        PaintOn(*dc);
+    update(retained.EndPresent());
     qCDebug(lcPaint, "painted");
 }
 
-RetainedDrawing::Drawing TPanel::Drawing()
+void TPanel::PaintOn(DeviceContext& dc)
 {
-    return [this](DeviceContext& dc) {
-        canvas.handle = &dc;
-        canvas.palette = &palette();
-        Paint();
-        canvas.handle = nullptr;
-    };
+    canvas.handle = &dc;
+    canvas.palette = &palette();
+    Paint();
+    canvas.handle = nullptr;
 }
 
 void TPanel::Press(QMouseEvent* event, bool secondClick)

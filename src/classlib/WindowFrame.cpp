@@ -1,4 +1,4 @@
-#include "classlib/WindowFrame.h"
+#include "WindowFrame_p.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>

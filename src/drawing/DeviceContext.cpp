@@ -3,6 +3,8 @@
 #include "DevicePaint.h"
 #include "drawing/Session.h"
 
+#include "geometry/Limit.h"
+#include "raster/Context.h"
 #include "raster/Queue.h"
 
 DeviceContext::DeviceContext(QPaintDevice& device)
@@ -28,5 +30,5 @@ DeviceContext::~DeviceContext()
 void DeviceContext::FillSolidRect(int left, int top, int right, int bottom, std::uint32_t rgb)
 {
     if (queue && right > left && bottom > top)
-        queue->FillRect(left, top, right, bottom, 0xFF000000 | rgb);
+        queue->FillRect(HeldToLimit(left), HeldToLimit(top), HeldToLimit(right), HeldToLimit(bottom), 0xFF000000 | rgb);
 }

@@ -18,13 +18,6 @@ bool Plain32Bit(const QPaintDevice* device)
 
 } // namespace
 
-QRect DeviceArea(QSize size, const DeviceMap& map)
-{
-    const QPointF offset = QPointF(map.origin) + map.fraction;
-    const QTransform t(map.ratio, 0, 0, map.ratio, offset.x(), offset.y());
-    return t.map(QRegion(QRect(QPoint(), size))).boundingRect();
-}
-
 DevicePaint::DevicePaint(QPaintDevice& device)
     : painter(std::make_unique<QPainter>(&device))
 {
@@ -48,11 +41,11 @@ DevicePaint::DevicePaint(QPaintDevice& device)
         if (scratch.isNull())
             return;
         scratch.fill(Qt::transparent);
-        map.origin -= scratchArea.topLeft();
+        map = map.From(scratchArea.topLeft());
         clip.translate(-scratchArea.topLeft());
         target = &scratch;
     }
-    area = DeviceArea(QSize(device.width(), device.height()), map).intersected(target->rect());
+    area = map.Area(QSize(device.width(), device.height())).intersected(target->rect());
 }
 
 DevicePaint::~DevicePaint()

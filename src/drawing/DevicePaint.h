@@ -5,7 +5,7 @@
 // draws once, when the paint ends.
 #pragma once
 
-#include "raster/Target.h"
+#include "raster/DeviceMap.h"
 
 #include <QImage>
 #include <QRegion>
@@ -47,7 +47,3 @@ private:
     QRect scratchArea;
     QRegion clip;
 };
-
-// The device pixels of a surface `size` logical pixels large: its edges where Qt puts a
-// widget's, each on its nearest device pixel boundary.
-QRect DeviceArea(QSize size, const DeviceMap& map);

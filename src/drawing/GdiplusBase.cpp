@@ -2,41 +2,14 @@
 
 #include "drawing/Session.h"
 
-#include "raster/Context.h"
-
-#include <memory>
-
 namespace {
 
 // One thread draws (the GUI thread), so plain counters suffice.
 int liveObjects = 0;
 ULONG_PTR activeToken = 0;
 ULONG_PTR lastToken = 0;
-// What the session keeps for its objects, from start-up to shutdown.
-std::unique_ptr<ImageCache> images;
-std::unique_ptr<RasterContext> raster;
 
 } // namespace
-
-ImageCache& SessionImageCache()
-{
-    Q_ASSERT(images);
-    return *images;
-}
-
-RasterContext* SessionRasterContext()
-{
-    return raster.get();
-}
-
-RasterContext& SessionOrOwnRasterContext(std::unique_ptr<RasterContext>& own)
-{
-    if (raster)
-        return *raster;
-    if (!own)
-        own = std::make_unique<RasterContext>();
-    return *own;
-}
 
 Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void* output)
 {
@@ -47,8 +20,7 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void* 
     if (activeToken != 0)
         return WrongState;
     activeToken = *token = ++lastToken;
-    images = std::make_unique<ImageCache>();
-    raster = std::make_unique<RasterContext>();
+    BeginSession();
     return Ok;
 }
 
@@ -59,8 +31,7 @@ Status GdiplusShutdown(ULONG_PTR token)
     if (liveObjects != 0)
         return ObjectBusy;
     activeToken = 0;
-    images.reset();
-    raster.reset();
+    EndSession();
     return Ok;
 }
 

@@ -7,7 +7,18 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// The file read last, and what its bytes decoded to.
+struct DecodedFile {
+    QByteArray bytes; // the file's content when it was read
+    QImage image;     // what it decoded to; null unless status is Ok
+    Status status = GenericError;
+    bool valid = false;   // whether the fields above hold a read
+    struct stat file { }; // the file the bytes were read from
+    timespec readAt{};    // when they were read
+};
 
 namespace {
 
@@ -22,7 +33,7 @@ bool SameFile(const struct stat& a, const struct stat& b)
 // size and times, and its last change (ctime, which every write and rename sets and no
 // program can set back) a whole second before that read, so that the read cannot have
 // seen a write still in progress. Anything else is read and compared byte for byte.
-bool Unchanged(const ImageCache::Decoded& last, const struct stat& info)
+bool Unchanged(const DecodedFile& last, const struct stat& info)
 {
     return last.valid && SameFile(last.file, info) && info.st_ctim.tv_sec + 1 < last.readAt.tv_sec;
 }
@@ -120,40 +131,47 @@ Status Decode(const QByteArray& bytes, QImage& image)
 
 } // namespace
 
+ImageCache::ImageCache()
+    : last(std::make_unique<DecodedFile>())
+{
+}
+
+ImageCache::~ImageCache() = default;
+
 Status ImageCache::Load(const QString& name, QImage& image)
 {
     QByteArray bytes;
     const QByteArray path = QFile::encodeName(name);
     struct stat info;
     // One system call when the file vouches for itself, which is every paint of a drag.
-    if (::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && Unchanged(last, info)) {
-        if (last.status == Ok)
-            image = last.image;
-        return last.status;
+    if (::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && Unchanged(*last, info)) {
+        if (last->status == Ok)
+            image = last->image;
+        return last->status;
     }
     int fd = -1;
     Status status = OpenFile(path, fd, info);
-    if (status == Ok && !Unchanged(last, info)) {
+    if (status == Ok && !Unchanged(*last, info)) {
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
         status = ReadAll(fd, qsizetype(info.st_size), bytes);
-        if (status == Ok && (!last.valid || last.bytes != bytes)) {
-            last.valid = false;
-            last.status = Decode(bytes, last.image);
+        if (status == Ok && (!last->valid || last->bytes != bytes)) {
+            last->valid = false;
+            last->status = Decode(bytes, last->image);
             ++decodes;
-            if (last.status != Ok)
-                last.image = QImage();
-            last.bytes = bytes;
-            last.valid = true;
+            if (last->status != Ok)
+                last->image = QImage();
+            last->bytes = bytes;
+            last->valid = true;
         }
         if (status == Ok) {
-            last.file = info;
-            last.readAt = now;
+            last->file = info;
+            last->readAt = now;
         }
     }
     if (fd >= 0)
         ::close(fd);
-    if (status == Ok && (status = last.status) == Ok)
-        image = last.image;
+    if (status == Ok && (status = last->status) == Ok)
+        image = last->image;
     return status;
 }

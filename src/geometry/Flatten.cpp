@@ -8,7 +8,8 @@
 
 namespace {
 
-// Deep enough for a tolerance of a 64th of a pixel on any curve within deviceLimit.
+// Deep enough for a tolerance of a 64th of a pixel on any curve within coordinateLimit: each
+// halving quarters a piece's distance from its chord.
 constexpr int maxDepth = 32;
 
 bool Finite(const Polygon& polygon)

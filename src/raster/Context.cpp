@@ -1,4 +1,4 @@
-#include "raster/Context.h"
+#include "Context_p.h"
 
 #include <cmath>
 
@@ -14,7 +14,21 @@ int TexelColumn(const DeviceMap& map, int textureWidth, int x)
 
 } // namespace
 
-const QImage* RasterContext::DeviceLayout(const QImage& texture, const DeviceMap& map, int width)
+RasterContext::RasterContext(const RasterTuning& tuning)
+    : d(std::make_unique<RasterContextPrivate>(tuning))
+{
+}
+
+RasterContext::~RasterContext() = default;
+RasterContext::RasterContext(RasterContext&&) noexcept = default;
+RasterContext& RasterContext::operator=(RasterContext&&) noexcept = default;
+
+const RasterTuning& RasterContext::Tuning() const
+{
+    return d->tuning;
+}
+
+const QImage* RasterContextPrivate::DeviceLayout(const QImage& texture, const DeviceMap& map, int width)
 {
     // A cache line wider than the rows it serves: rows as long as the target's would lie the
     // same distance from the target rows they are copied to, modulo 4 KiB, wherever the
@@ -40,14 +54,15 @@ const QImage* RasterContext::DeviceLayout(const QImage& texture, const DeviceMap
     return &layout;
 }
 
-const QImage* RasterContext::DevicePeriod(const QImage& texture, const DeviceMap& map, int width)
+const QImage* RasterContextPrivate::DevicePeriod(const QImage& texture, const DeviceMap& map, int width)
 {
     const double repeat = texture.width() * map.ratio;
     const int whole = int(std::lround(repeat));
     if (whole != repeat || whole <= 0 || whole > width / 2)
         return nullptr;
-    // At least 32 columns, so that no run is shorter.
-    const int columns = whole * ((32 + whole - 1) / whole);
+    // At least as many columns as a narrow texture is widened to, so that no run is shorter.
+    const int narrow = tuning.narrowTexels;
+    const int columns = whole * ((narrow + whole - 1) / whole);
     if (qsizetype(columns) * texture.height() * 4 > tuning.layoutBytes)
         return nullptr;
     const LayoutKey key{texture.cacheKey(), map, width};
@@ -71,7 +86,7 @@ const QImage* RasterContext::DevicePeriod(const QImage& texture, const DeviceMap
     return period.isNull() ? nullptr : &period;
 }
 
-const int* RasterContext::TexelColumns(const DeviceMap& map, int textureWidth, int left, int width)
+const int* RasterContextPrivate::TexelColumns(const DeviceMap& map, int textureWidth, int left, int width)
 {
     const ColumnsKey key{map, textureWidth, left, width};
     if (!(key == columnsKey) || columns.size() != size_t(width)) {
@@ -83,7 +98,7 @@ const int* RasterContext::TexelColumns(const DeviceMap& map, int textureWidth, i
     return columns.data();
 }
 
-quint32* RasterContext::GatherScratch(int pixels)
+quint32* RasterContextPrivate::GatherScratch(int pixels)
 {
     if (gathered.size() < size_t(pixels))
         gathered.resize(size_t(pixels));

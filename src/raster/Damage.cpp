@@ -127,7 +127,7 @@ std::span<const Span> RowSpans::At(int y) const
     return {spans.data() + rowStart[i], end - rowStart[i]};
 }
 
-void DifferenceSink::Row(int y, std::span<const Span> spans)
+void UnsharedSpansSink::Row(int y, std::span<const Span> spans)
 {
     // Both rows' span ends in order: between two ends, a pixel lies in one row's spans, in
     // both or in neither.

@@ -13,8 +13,8 @@
 class DamageBands {
 public:
     // Runs within `area`, device pixels; bands of `bandRows` rows, runs on one merged where
-    // fewer than `gap` pixels lie between them.
-    explicit DamageBands(const QRect& area, int bandRows = 64, int gap = 256);
+    // fewer than `gap` pixels lie between them (RasterTuning::damageRows, damageGap).
+    DamageBands(const QRect& area, int bandRows, int gap);
 
     // Columns x <= c < x + width of row y, held to the area.
     void Add(int y, int x, int width);
@@ -54,7 +54,7 @@ private:
 };
 
 // The spans of each row a scan hands it, kept for another scan of the same rows to compare
-// with (DifferenceSink).
+// with (UnsharedSpansSink).
 class RowSpans final : public SpanSink {
 public:
     explicit RowSpans(int top)
@@ -72,9 +72,9 @@ private:
 
 // Adds the pixels that lie in the spans it is handed or in those `other` kept for the row,
 // not both: where two shapes filled alike differ. It must be handed the rows `other` was.
-class DifferenceSink final : public SpanSink {
+class UnsharedSpansSink final : public SpanSink {
 public:
-    DifferenceSink(const RowSpans& other, DamageBands& bands)
+    UnsharedSpansSink(const RowSpans& other, DamageBands& bands)
         : other(other)
         , bands(bands)
     {

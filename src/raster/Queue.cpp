@@ -1,5 +1,6 @@
 #include "raster/Queue.h"
 
+#include "Context_p.h"
 #include "Damage_p.h"
 #include "Lines_p.h"
 #include "Sinks_p.h"
@@ -35,13 +36,13 @@ struct FrameStroke {
 } // namespace queued
 
 struct RasterQueue::Call {
-    std::variant<queued::RectFill, queued::ShapeFill, queued::LineStroke, queued::FrameStroke> drawing;
+    std::variant<queued::RectFill, queued::ShapeFill, queued::LineStroke, queued::FrameStroke> operation;
 };
 
 RasterQueue::RasterQueue(const DeviceMap& map, const QRect& area, RasterContext& context)
     : map(map)
     , area(area)
-    , context(context)
+    , context(RasterContextPrivate::Of(context))
 {
 }
 
@@ -73,12 +74,12 @@ void RasterQueue::StrokeFrame(double x, double y, double width, double height, i
 
 namespace {
 
-void Draw(const queued::RectFill& r, const RasterTarget& band, RasterContext&)
+void Draw(const queued::RectFill& r, const RasterTarget& band, RasterContextPrivate&)
 {
     FillDeviceRect(band, r.device, r.color);
 }
 
-void Draw(const queued::ShapeFill& s, const RasterTarget& band, RasterContext& context)
+void Draw(const queued::ShapeFill& s, const RasterTarget& band, RasterContextPrivate& context)
 {
     TextureSink fill(band, s.texture, context);
     Scan(s.shape, band.map,
@@ -86,20 +87,20 @@ void Draw(const queued::ShapeFill& s, const RasterTarget& band, RasterContext& c
          context.scan, fill);
 }
 
-void Draw(const queued::LineStroke& l, const RasterTarget& band, RasterContext&)
+void Draw(const queued::LineStroke& l, const RasterTarget& band, RasterContextPrivate&)
 {
     SolidSink sink(band, l.color);
     WalkLine(l.x1, l.y1, l.x2, l.y2, l.thickness, band.map, band.clip, sink);
 }
 
-void Draw(const queued::FrameStroke& f, const RasterTarget& band, RasterContext&)
+void Draw(const queued::FrameStroke& f, const RasterTarget& band, RasterContextPrivate&)
 {
     for (int i = 0; i < f.frame.count; ++i)
         FillDeviceRect(band, f.frame.parts[i], f.color);
 }
 
 // A rectangle fill and the texture fill after it, in one pass.
-void DrawFaced(const queued::RectFill& face, const queued::ShapeFill& s, const RasterTarget& band, RasterContext& context)
+void DrawFaced(const queued::RectFill& face, const queued::ShapeFill& s, const RasterTarget& band, RasterContextPrivate& context)
 {
     TextureSink fill(band, s.texture, context);
     FaceSink sink(band, face.device, face.color, fill, fill.IsOpaque());
@@ -127,14 +128,14 @@ void RasterQueue::Render(QImage& image, const QRegion& within) const
         for (int top = part.top(); top <= part.bottom(); top += rows) {
             const RasterTarget band{&image, map, part.intersected(QRect(part.left(), top, part.width(), rows)), &tuning, stream};
             for (std::size_t i = 0; i < calls.size(); ++i) {
-                const auto* face = std::get_if<queued::RectFill>(&calls[i].drawing);
-                const auto* shape = i + 1 < calls.size() ? std::get_if<queued::ShapeFill>(&calls[i + 1].drawing) : nullptr;
+                const auto* face = std::get_if<queued::RectFill>(&calls[i].operation);
+                const auto* shape = i + 1 < calls.size() ? std::get_if<queued::ShapeFill>(&calls[i + 1].operation) : nullptr;
                 if (face && shape) {
                     DrawFaced(*face, *shape, band, context);
                     ++i;
                     continue;
                 }
-                std::visit([&](const auto& drawing) { Draw(drawing, band, context); }, calls[i].drawing);
+                std::visit([&](const auto& operation) { Draw(operation, band, context); }, calls[i].operation);
             }
         }
     }
@@ -158,15 +159,15 @@ QRect RowsOf(const ScanShape& a, const ScanShape& b, const QRect& area)
 void RasterQueue::AddPixels(const Call& call, DamageBands& bands) const
 {
     DamageSink sink(bands);
-    if (const auto* r = std::get_if<queued::RectFill>(&call.drawing)) {
+    if (const auto* r = std::get_if<queued::RectFill>(&call.operation)) {
         bands.Add(r->device);
-    } else if (const auto* s = std::get_if<queued::ShapeFill>(&call.drawing)) {
+    } else if (const auto* s = std::get_if<queued::ShapeFill>(&call.operation)) {
         Scan(s->shape, map, RowsOf(s->shape, s->shape, area), context.scan, sink);
-    } else if (const auto* l = std::get_if<queued::LineStroke>(&call.drawing)) {
+    } else if (const auto* l = std::get_if<queued::LineStroke>(&call.operation)) {
         // Its pixels lie within its thickness, and a pixel, of it.
         const QPointF o = map.origin;
         bands.AddNear(map.X(l->x1) + o.x(), map.Y(l->y1) + o.y(), map.X(l->x2) + o.x(), map.Y(l->y2) + o.y(), l->thickness + 1);
-    } else if (const auto* f = std::get_if<queued::FrameStroke>(&call.drawing)) {
+    } else if (const auto* f = std::get_if<queued::FrameStroke>(&call.operation)) {
         for (int i = 0; i < f->frame.count; ++i)
             bands.Add(f->frame.parts[i]);
     }
@@ -177,18 +178,18 @@ QRegion RasterQueue::Damage(const RasterQueue& last) const
     if (map != last.map || area != last.area)
         return QRegion(area);
     auto [next, before] = std::mismatch(calls.begin(), calls.end(), last.calls.begin(), last.calls.end(),
-                                        [](const Call& a, const Call& b) { return a.drawing == b.drawing; });
-    DamageBands bands(area);
+                                        [](const Call& a, const Call& b) { return a.operation == b.operation; });
+    DamageBands bands(area, context.tuning.damageRows, context.tuning.damageGap);
     // Two fills of one texture where they part show the same texel at every pixel both
     // cover: only where one covers and the other does not can the pictures differ.
-    const auto* a = next != calls.end() ? std::get_if<queued::ShapeFill>(&next->drawing) : nullptr;
-    const auto* b = before != last.calls.end() ? std::get_if<queued::ShapeFill>(&before->drawing) : nullptr;
+    const auto* a = next != calls.end() ? std::get_if<queued::ShapeFill>(&next->operation) : nullptr;
+    const auto* b = before != last.calls.end() ? std::get_if<queued::ShapeFill>(&before->operation) : nullptr;
     if (a && b && a->texture == b->texture) {
         const QRect rows = RowsOf(a->shape, b->shape, area);
         RowSpans kept(rows.top());
         Scan(b->shape, map, rows, context.scan, kept);
-        DifferenceSink difference(kept, bands);
-        Scan(a->shape, map, rows, context.scan, difference);
+        UnsharedSpansSink unshared(kept, bands);
+        Scan(a->shape, map, rows, context.scan, unshared);
         ++next;
         ++before;
     }

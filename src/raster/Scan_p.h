@@ -7,15 +7,30 @@
 // of its centre) odd, or not zero, as the rule says.
 #pragma once
 
-#include "raster/Scan.h"
-#include "raster/Target.h"
+#include "Target_p.h"
 
-#include "geometry/Limit.h"
-#include "geometry/Path.h"
 #include "geometry/Polygon.h"
 
+#include <cstddef>
 #include <span>
 #include <vector>
+
+// The device columns x <= c < x + width of one row.
+struct Span {
+    int x = 0;
+    int width = 0;
+};
+
+// What a scan keeps from one call to the next, which a raster context holds.
+struct ScanScratch {
+    struct Crossing {
+        double x;
+        int direction;
+    };
+    std::vector<Crossing> crossings;
+    std::vector<std::size_t> active;
+    std::vector<Span> spans;
+};
 
 // One edge of a shape, in device pixels relative to the map's origin.
 struct ScanEdge {

@@ -59,7 +59,7 @@ void FillDeviceRect(const RasterTarget& target, const QRect& rect, quint32 premu
         SolidSink(target, premultiplied).Block(area.left(), area.top(), area.width(), area.height());
 }
 
-TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, RasterContext& context)
+TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, RasterContextPrivate& context)
     : target(target)
     , bits(target.image->bits())
     , stride(target.image->bytesPerLine())

@@ -3,6 +3,7 @@
 // premultiplied where the sink says so.
 #pragma once
 
+#include "Context_p.h"
 #include "Pixels_p.h"
 #include "Scan_p.h"
 #include "Texels_p.h"
@@ -53,7 +54,7 @@ void FillDeviceRect(const RasterTarget& target, const QRect& rect, quint32 premu
 class TextureSink final : public SpanSink {
 public:
     // `texture` must outlive the sink; the context keeps what the sink prepares.
-    TextureSink(const RasterTarget& target, const QImage& texture, RasterContext& context);
+    TextureSink(const RasterTarget& target, const QImage& texture, RasterContextPrivate& context);
     void Row(int y, std::span<const Span> spans) override;
     bool IsOpaque() const { return opaque; }
     TexelSource Source() const { return texelSource; }

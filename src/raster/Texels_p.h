@@ -4,8 +4,6 @@
 // store's business (Sinks_p.h).
 #pragma once
 
-#include "raster/Context.h"
-
 #include <QImage>
 
 #include <algorithm>
@@ -46,7 +44,7 @@ private:
     int width, dx;
 };
 
-// The texture's rows laid out on the device (RasterContext::DeviceLayout): column x holds
+// The texture's rows laid out on the device (RasterContextPrivate::DeviceLayout): column x holds
 // the texel device column x shows, so that a span is one run.
 class Layout {
 public:
@@ -67,7 +65,7 @@ private:
     qsizetype stride;
 };
 
-// Each device column's texel looked up in turn (RasterContext::TexelColumns), into a
+// Each device column's texel looked up in turn (RasterContextPrivate::TexelColumns), into a
 // scratch run short enough to stay in the nearest cache.
 class Gather {
 public:

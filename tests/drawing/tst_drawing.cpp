@@ -1,7 +1,7 @@
 #include "drawing/Gdiplus.h"
 #include "drawing/ImageCache.h"
-#include "drawing/RetainedDrawing.h"
 #include "geometry/Warp.h"
+#include "raster/Context.h"
 #include "raster/Queue.h"
 #include "reference/TestImages.h"
 
@@ -74,8 +74,6 @@ private slots:
     void spanFillKeepsToItsClip();
     void queuedDrawingMatchesDrawingInOrder_data();
     void queuedDrawingMatchesDrawingInOrder();
-    void coverHoldsTheDevicePixels_data();
-    void coverHoldsTheDevicePixels();
 
 private:
     ULONG_PTR token = 0;
@@ -566,36 +564,4 @@ void tst_Drawing::queuedDrawingMatchesDrawingInOrder()
 }
 
 QTEST_GUILESS_MAIN(tst_Drawing)
-void tst_Drawing::coverHoldsTheDevicePixels_data()
-{
-    QTest::addColumn<double>("ratio");
-    QTest::addColumn<QPoint>("at"); // the surface's place in its window, logical pixels
-    for (const double ratio : {1.0, 1.1, 1.25, 1.333, 1.5, 1.75, 2.0, 2.25, 3.0})
-        QTest::addRow("%g", ratio) << ratio << QPoint(5, 35);
-}
-
-// The logical pixels that LogicalCover gives for any device pixels of the surface, placed on the
-// device as Qt places a widget's region, hold every one of them, and little more.
-void tst_Drawing::coverHoldsTheDevicePixels()
-{
-    QFETCH(double, ratio);
-    QFETCH(QPoint, at);
-    const QSize size(300, 200);
-    const DeviceMap map = MakeDeviceMap(ratio, QPointF(at) * ratio);
-    const QTransform qt = QTransform::fromScale(ratio, ratio);
-    const QRect area = qt.map(QRegion(QRect(at, size))).boundingRect();
-    std::mt19937 random(unsigned(ratio * 100));
-    for (int i = 0; i < 2000; ++i) {
-        const int x = area.left() + int(random() % unsigned(area.width()));
-        const int y = area.top() + int(random() % unsigned(area.height()));
-        const QRect device(x, y, 1 + int(random() % 40), 1 + int(random() % 3));
-        const QRegion placed = qt.map(LogicalCover(device, map).translated(at));
-        // At most a logical pixel more each way.
-        const int pixel = int(std::ceil(ratio));
-        if (QRegion(device).subtracted(placed) != QRegion()
-            || placed.subtracted(device.adjusted(-pixel, -pixel, pixel, pixel)) != QRegion())
-            QFAIL(qPrintable(QString("%1 is not held by %2").arg(QDebug::toString(device), QDebug::toString(placed))));
-    }
-}
-
 #include "tst_drawing.moc"

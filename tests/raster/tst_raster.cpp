@@ -276,9 +276,9 @@ void tst_Raster::texelSourceAsAutomatic()
     QFETCH(TexelSource, source);
     QImage image(100, 20, QImage::Format_RGB32);
     RasterContext context(tuning);
-    const RasterTarget target{&image, MakeDeviceMap(ratio, {}), image.rect(), &context.tuning};
+    const RasterTarget target{&image, MakeDeviceMap(ratio, {}), image.rect(), &context.Tuning()};
     const QImage tile = Checker(texture.width(), texture.height());
-    QCOMPARE(TextureSink(target, tile, context).Source(), source);
+    QCOMPARE(TextureSink(target, tile, RasterContextPrivate::Of(context)).Source(), source);
 }
 
 void tst_Raster::linesAndFramesMatchReference_data()
@@ -389,9 +389,10 @@ void tst_Raster::walksDriveAnySink()
     QImage scanned = Background(area.size()), filled = Background(area.size());
     const Polygons star{{{30, 2}, {50, 44}, {4, 16}, {58, 16}, {12, 44}}};
     RasterContext context;
-    const RasterTarget target{&scanned, map, area, &context.tuning};
+    const RasterTarget target{&scanned, map, area, &context.Tuning()};
     SolidSink solid(target, 0xFF336699);
-    Scan(MakeScanShape(star, FillRule::NonZero, map), map, area, context.scan, solid);
+    ScanScratch scratch;
+    Scan(MakeScanShape(star, FillRule::NonZero, map), map, area, scratch, solid);
     QImage color(1, 1, QImage::Format_RGB32);
     color.fill(QColor(0x33, 0x66, 0x99));
     reference::FillPolygons({&filled, map, area}, star, FillRule::NonZero, color);

@@ -1,5 +1,6 @@
 #include "Reference.h"
 
+#include "raster/Context.h"
 #include "raster/Queue.h"
 
 #include <cmath>

@@ -3,7 +3,8 @@
 // the raster's headers state. The oracle against which the raster is checked.
 #pragma once
 
-#include "raster/Target.h"
+#include "raster/DeviceMap.h"
+#include "raster/Tuning.h"
 
 #include "geometry/Path.h"
 #include "geometry/Polygon.h"

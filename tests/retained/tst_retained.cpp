@@ -1,8 +1,8 @@
-// The retained drawing on its own: a store image stands in for a window's backing store, its
-// paint engine's system clip for the region Qt paints, and a full render of each drawing
+// The retained recording on its own: a store image stands in for a window's backing store, its
+// paint engine's system clip for the region Qt paints, and a full render of each scene
 // into a fresh image for what the store must show.
 #include "drawing/DeviceContext.h"
-#include "drawing/RetainedDrawing.h"
+#include "drawing/RetainedRecording.h"
 #include "raster/Queue.h"
 #include "reference/TestImages.h"
 
@@ -23,7 +23,7 @@ struct Scene {
     void Draw(DeviceContext& dc, QSize size) const
     {
         dc.FillSolidRect(0, 0, size.width(), size.height(), 0xFFFFFF);
-        RasterQueue& queue = *dc.Raster();
+        RasterQueue& queue = *dc.Queue();
         queue.FillShape({{corners[0], corners[1], corners[3], corners[2]}}, FillRule::EvenOdd, *texture);
         for (int i = 0; i < 4; ++i) {
             const Point2 a = corners[i], b = corners[(i + 1) % 4];
@@ -58,11 +58,26 @@ QRegion OnDevice(const QRegion& logical, double ratio)
     return QTransform::fromScale(ratio, ratio).map(logical);
 }
 
+// Records the scene for a repaint, as a panel does; the logical pixels to repaint.
+QRegion Record(RetainedRecording& retained, const Scene& scene, QSize size, double ratio)
+{
+    scene.Draw(retained.BeginRecord(size, ratio, {}), size);
+    return retained.EndRecord();
+}
+
+// Presents on the paint in progress on `device`, as a panel's paint does.
+QRegion Present(RetainedRecording& retained, QPaintDevice& device, const QImage& store, const Scene& scene, QSize size)
+{
+    if (DeviceContext* dc = retained.BeginPresent(device, &store))
+        scene.Draw(*dc, size);
+    return retained.EndPresent();
+}
+
 // Presents on `store` as a paint of the device pixels `clip` would.
-QRegion PresentWithin(RetainedDrawing& drawing, QImage& store, const QRegion& clip, const Scene& scene, QSize size)
+QRegion PresentWithin(RetainedRecording& retained, QImage& store, const QRegion& clip, const Scene& scene, QSize size)
 {
     store.paintEngine()->setSystemClip(clip);
-    const QRegion left = drawing.Present(store, &store, [&](DeviceContext& dc) { scene.Draw(dc, size); });
+    const QRegion left = Present(retained, store, store, scene, size);
     store.paintEngine()->setSystemClip(QRegion());
     return left;
 }
@@ -86,7 +101,7 @@ void tst_Retained::repaintsEqualFullPaints_data()
 }
 
 // A corner moved at random again and again, each move recorded and repainted on what Record
-// asks for alone, shows what a full paint shows; an unchanged drawing asks for nothing.
+// asks for alone, shows what a full paint shows; an unchanged scene asks for nothing.
 void tst_Retained::repaintsEqualFullPaints()
 {
     QFETCH(double, ratio);
@@ -94,25 +109,24 @@ void tst_Retained::repaintsEqualFullPaints()
     const QImage texture = Checker(13, 7);
     Scene scene{{Point2{75, 50}, {225, 50}, {75, 150}, {225, 150}}, &texture};
     QImage store = Store(size, ratio);
-    RetainedDrawing drawing;
-    auto draw = [&](DeviceContext& dc) { scene.Draw(dc, size); };
+    RetainedRecording retained;
     std::mt19937 random(unsigned(ratio * 100));
     int repainted = 0, whole = 0;
     for (int step = 0; step < 60; ++step) {
-        const QRegion asked = drawing.Record(size, ratio, {}, draw);
+        const QRegion asked = Record(retained, scene, size, ratio);
         const QRegion clip = OnDevice(asked, ratio);
-        // The first drawing asks for all of the surface (its cover reaches a hair beyond).
+        // The first recording asks for all of the surface (its cover reaches a hair beyond).
         if (step == 0)
             QVERIFY(QRegion(QRect(QPoint(), size)).subtracted(asked).isEmpty());
         for (const QRect& r : asked)
             repainted += r.width() * r.height();
         whole += size.width() * size.height();
         if (!asked.isEmpty())
-            QCOMPARE(PresentWithin(drawing, store, clip, scene, size), QRegion());
-        QCOMPARE(drawing.FinishRepaint(), QRegion());
+            QCOMPARE(PresentWithin(retained, store, clip, scene, size), QRegion());
+        QCOMPARE(retained.FinishRepaint(), QRegion());
         QCOMPARE(store, Full(scene, size, ratio));
-        QCOMPARE(drawing.Record(size, ratio, {}, draw), QRegion());
-        QCOMPARE(drawing.FinishRepaint(), QRegion());
+        QCOMPARE(Record(retained, scene, size, ratio), QRegion());
+        QCOMPARE(retained.FinishRepaint(), QRegion());
         Point2& corner = scene.corners[random() % 4];
         corner.x = std::clamp(corner.x + int(random() % 41) - 20, -30.0, 330.0);
         corner.y = std::clamp(corner.y + int(random() % 41) - 20, -30.0, 230.0);
@@ -131,17 +145,17 @@ void tst_Retained::exposeLeavesTheRestToUpdateOnce()
     const QImage before = Checker(13, 7), after = Translucent(9, 5);
     Scene scene{{Point2{60, 40}, {240, 50}, {70, 160}, {230, 150}}, &before};
     QImage store = Store(size, ratio);
-    RetainedDrawing drawing;
-    QCOMPARE(PresentWithin(drawing, store, QRegion(), scene, size), QRegion());
+    RetainedRecording retained;
+    QCOMPARE(PresentWithin(retained, store, QRegion(), scene, size), QRegion());
     QCOMPARE(store, Full(scene, size, ratio));
 
     scene.texture = &after;
     const QRect exposed(0, 0, 150, 100);
-    const QRegion left = PresentWithin(drawing, store, OnDevice(exposed, ratio), scene, size);
+    const QRegion left = PresentWithin(retained, store, OnDevice(exposed, ratio), scene, size);
     QVERIFY(!left.isEmpty());
     QVERIFY(!left.intersects(exposed.adjusted(1, 1, -1, -1)));
     QVERIFY(store != Full(scene, size, ratio));
-    QCOMPARE(PresentWithin(drawing, store, OnDevice(left, ratio), scene, size), QRegion());
+    QCOMPARE(PresentWithin(retained, store, OnDevice(left, ratio), scene, size), QRegion());
     QCOMPARE(store, Full(scene, size, ratio));
 }
 
@@ -153,20 +167,19 @@ void tst_Retained::grabKeepsNoRecord()
     const QSize size(300, 200);
     const QImage texture = Checker(13, 7);
     Scene scene{{Point2{75, 50}, {225, 50}, {75, 150}, {225, 150}}, &texture};
-    auto draw = [&](DeviceContext& dc) { scene.Draw(dc, size); };
     QImage store = Store(size, ratio);
-    RetainedDrawing drawing;
-    QCOMPARE(PresentWithin(drawing, store, QRegion(), scene, size), QRegion());
+    RetainedRecording retained;
+    QCOMPARE(PresentWithin(retained, store, QRegion(), scene, size), QRegion());
 
     scene.corners[3] = {230, 152};
     QImage grab = Store(size, ratio);
-    QCOMPARE(drawing.Present(grab, &store, draw), QRegion());
+    QCOMPARE(Present(retained, grab, store, scene, size), QRegion());
     QCOMPARE(grab, Full(scene, size, ratio));
 
-    const QRegion asked = drawing.Record(size, ratio, {}, draw);
+    const QRegion asked = Record(retained, scene, size, ratio);
     QVERIFY(!asked.isEmpty());
     QVERIFY(!asked.contains(QPoint(10, 10)));
-    QCOMPARE(PresentWithin(drawing, store, OnDevice(asked, ratio), scene, size), QRegion());
+    QCOMPARE(PresentWithin(retained, store, OnDevice(asked, ratio), scene, size), QRegion());
     QCOMPARE(store, Full(scene, size, ratio));
 }
 

@@ -1,13 +1,15 @@
 // Stands in for the class library's input and layout vocabulary: mouse buttons, the shift
 // state that comes with a pointer or key event, the virtual-key codes of the keys a control
 // handles, a control's anchors, and its object and component roots, which are Qt's QObject
-// (the owner destroys what it owns). Left out: extra mouse buttons, every other key code,
-// touch input, alignment and docking.
+// (the owner destroys what it owns), and the control that holds others, a Qt widget. Left out: extra mouse buttons, every other
+// key code, touch input, alignment and docking.
 #pragma once
 
 #include "classlib/Set.h"
 
 #include <QObject>
+
+class QWidget;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using enum TMouseButton;
@@ -37,3 +39,5 @@ using TAnchors = TSet<TAnchorKind>;
 
 using TObject = QObject;
 using TComponent = QObject;
+// A control that holds others: a form or a panel.
+using TWinControl = QWidget;

@@ -9,9 +9,9 @@
 // palette's light and dark colours (clBtnHighlight, clBtnShadow) around a fill in the
 // panel's colour. Qt composes every widget paint off-screen in its backing store before it
 // reaches the screen, which is what double buffering asks; the property is kept as the
-// design states it. The backing store also keeps the panel's last picture, which the
-// panel's retained drawing (drawing/RetainedDrawing.h) keeps track of, so Repaint draws,
-// and sends to the screen, only the pixels where the new picture may differ from it.
+// design states it. The backing store also keeps the panel's last picture, whose recording
+// the panel keeps (drawing/RetainedRecording.h), so Repaint draws, and sends to the screen,
+// only the pixels where the new picture may differ from it.
 // Left out: captions, bevel styles and widths, borders, alignment, docking and the
 // optional event properties.
 #pragma once
@@ -20,7 +20,7 @@
 #include "classlib/Controls.h"
 #include "classlib/SysUtils.h"
 #include "classlib/Types.h"
-#include "drawing/RetainedDrawing.h"
+#include "drawing/RetainedRecording.h"
 
 #include <QWidget>
 
@@ -29,7 +29,7 @@ public:
     // The panel is owned by `AOwner` (destroyed with it) but shows only once it has a parent.
     explicit TPanel(TComponent* AOwner);
 
-    void SetParent(QWidget* parent);
+    void SetParent(TWinControl* parent);
     void SetBounds(int left, int top, int width, int height);
     // The outer size, bevel included.
     int Width() const { return width(); }
@@ -85,8 +85,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // Paint, on the canvas over the device context it is handed.
-    RetainedDrawing::Drawing Drawing();
+    // Paint, on the canvas over the device context `dc`.
+    void PaintOn(DeviceContext& dc);
     void Press(QMouseEvent* event, bool secondClick);
     // Offers the key to KeyDown; whether the panel took it.
     bool Key(QKeyEvent* event);
@@ -94,7 +94,7 @@ private:
     void FollowParent();
 
     TCanvas canvas;
-    RetainedDrawing drawing;
+    RetainedRecording retained;
     TAnchors anchors{akLeft, akTop};
     int rightMargin = 0;
     int bottomMargin = 0;

@@ -1,9 +1,9 @@
 // Stands in for a window system's device context: the target that one paint of a control
 // draws into, shared by the control's own face painting and by the drawing objects made
-// during that paint. Drawing is the raster's (raster/Queue.h): the calls are queued, and
+// during that paint. Its pixels are the raster's (raster/Queue.h): the calls are queued, and
 // rendered when the paint ends, with the drawing session's raster context. A context is
 // opened either on the paint in progress on a device, where it renders its queue when it
-// is destroyed, or on a queue that its holder renders (RetainedDrawing.h).
+// is destroyed, or on a queue that its holder renders (RetainedRecording.h).
 // Left out: every drawing call but a solid rectangle fill, selection of objects into the
 // context, and mapping modes.
 #pragma once
@@ -29,11 +29,11 @@ public:
 
     // Fills the pixels left <= x < right, top <= y < bottom with an opaque 0xRRGGBB colour; on
     // a scaled device, the device pixels between those edges each rounded to the nearest
-    // device pixel boundary, as Qt places widgets.
+    // device pixel boundary, as Qt places widgets. Edges beyond coordinateLimit are held to it.
     void FillSolidRect(int left, int top, int right, int bottom, std::uint32_t rgb);
 
-    // Where the drawing goes; null when the device cannot be painted on.
-    RasterQueue* Raster() { return queue; }
+    // The queue the drawing calls go into; null when the device cannot be painted on.
+    RasterQueue* Queue() { return queue; }
 
 private:
     std::unique_ptr<RasterContext> ownContext;

@@ -26,9 +26,9 @@ public:
     Status DrawRectangle(const TGPPen* pen, float x, float y, float width, float height);
 
 private:
-    // The device context's raster; null, with the reason recorded and in `failure`, when
+    // The device context's queue; null, with the reason recorded and in `failure`, when
     // there is none.
-    RasterQueue* Raster(Status& failure);
+    RasterQueue* Queue(Status& failure);
 
     HDC hdc;
 };

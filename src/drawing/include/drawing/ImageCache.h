@@ -6,13 +6,19 @@
 
 #include "drawing/GdiplusBase.h"
 
-#include <QByteArray>
 #include <QImage>
 
-#include <sys/stat.h>
+#include <memory>
+
+struct DecodedFile;
 
 class ImageCache {
 public:
+    ImageCache();
+    ~ImageCache();
+    ImageCache(const ImageCache&) = delete;
+    ImageCache& operator=(const ImageCache&) = delete;
+
     // The picture in the file `name`: read, and decoded by the installed Qt image plugins
     // whatever the name says, only when its bytes may have changed. Only regular files are
     // read, no larger than Qt's image allocation limit. Premultiplied 32-bit pixels.
@@ -21,16 +27,7 @@ public:
     // How many times bytes have been decoded.
     int Decodes() const { return decodes; }
 
-    struct Decoded {
-        QByteArray bytes; // the file's content when it was read
-        QImage image;     // what it decoded to; null unless status is Ok
-        Status status = GenericError;
-        bool valid = false;   // whether the fields above hold a read
-        struct stat file { }; // the file the bytes were read from
-        timespec readAt{};    // when they were read
-    };
-
 private:
-    Decoded last;
+    std::unique_ptr<DecodedFile> last;
     int decodes = 0;
 };

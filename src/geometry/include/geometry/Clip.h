@@ -5,6 +5,7 @@
 #pragma once
 
 #include "geometry/Perspective.h"
+#include "geometry/Point.h"
 
 #include <vector>
 
@@ -20,3 +21,7 @@ void ClipPolygon(std::vector<Homogeneous>& polygon, const HalfSpace& plane);
 
 // The four half-spaces of left <= x/w <= right, top <= y/w <= bottom (for w > 0).
 std::vector<HalfSpace> BoxPlanes(double left, double top, double right, double bottom);
+
+// Cuts the segment from a to b, finite, to its part within coordinateLimit (Limit.h); false,
+// leaving them as they were, when no part of it lies within. A segment within is left as it is.
+bool ClipSegment(Point2& a, Point2& b);

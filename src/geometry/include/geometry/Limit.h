@@ -1,12 +1,21 @@
 // How far from the origin the drawing's coordinates reach, in logical pixels: far beyond any
 // surface, and near enough that a 32-bit float holds a point to a 16th of a pixel (within
 // the warp's tolerance of a quarter) and that a scan's arithmetic in doubles stays exact to
-// far less than a pixel. The warp and the flattening clip what lies beyond to this square;
-// the raster takes nothing outside it.
+// far less than a pixel.
+//
+// The one rule for what lies beyond: it is clipped to this square before the raster sees it,
+// so that every call the raster takes lies within it. A path's figures are clipped as
+// polygons when they are flattened or warped (Flatten.h, Warp.h), which keeps their even-odd
+// interior; a line is cut to its part within the square (ClipSegment, Clip.h); the edges of a
+// rectangle or a frame are held to it (HeldToLimit). Within the square nothing drawn changes,
+// and no surface reaches beyond it.
 #pragma once
+
+#include <algorithm>
 
 inline constexpr double coordinateLimit = 1 << 20;
 
-// The same reach on the device, at device pixel ratios up to 16: row and column numbers
-// within it fit an int many times over.
-inline constexpr double deviceLimit = 16 * coordinateLimit;
+inline double HeldToLimit(double v)
+{
+    return std::clamp(v, -coordinateLimit, coordinateLimit);
+}

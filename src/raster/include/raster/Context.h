@@ -1,62 +1,25 @@
-// What the raster keeps between one drawing call and the next: its tuning, scratch space
-// for scanning, and what texture fills prepare. Whoever draws owns one (the drawing session
-// keeps one for every paint) and may drop it, and with it all the memory it holds.
+// What the raster keeps from one drawing call to the next, and how it is tuned: scratch
+// space for scanning and what texture fills prepare. Whoever draws owns one (the drawing
+// session keeps one for every paint), hands it to each queue it makes, and may drop it, and
+// with it all the memory it holds. Only the raster reads what it holds (Context_p.h).
 #pragma once
 
-#include "raster/Scan.h"
-#include "raster/Target.h"
 #include "raster/Tuning.h"
 
-#include <QImage>
+#include <memory>
 
-#include <vector>
+class RasterContextPrivate;
 
 class RasterContext {
 public:
-    explicit RasterContext(const RasterTuning& tuning = RasterTuning::ForThisMachine())
-        : tuning(tuning)
-    {
-    }
+    explicit RasterContext(const RasterTuning& tuning = RasterTuning::ForThisMachine());
+    ~RasterContext();
+    RasterContext(RasterContext&&) noexcept;
+    RasterContext& operator=(RasterContext&&) noexcept;
 
-    RasterTuning tuning;
-    ScanScratch scan;
-
-    // The texture's rows laid out on the device: in column x, for 0 <= x < width, the texel
-    // that device column shows under `map`, so that a span is one copy rather than one per
-    // repeat or a fetch per pixel. Null when it would take more than tuning.layoutBytes.
-    const QImage* DeviceLayout(const QImage& texture, const DeviceMap& map, int width);
-
-    // One repeat of the texture laid out on the device, or as many as make 32 columns, when
-    // `map` puts a whole number of device pixels in each and they repeat exactly: device
-    // column x, for 0 <= x < width, shows the texel in column x modulo the layout's width.
-    // Null when they do not, or a repeat is wider than half of `width`.
-    const QImage* DevicePeriod(const QImage& texture, const DeviceMap& map, int width);
-
-    // For each device column from `left` on, `width` of them, the texture column under its
-    // centre, for a texture `textureWidth` texels wide tiled from logical 0 under `map`.
-    const int* TexelColumns(const DeviceMap& map, int textureWidth, int left, int width);
-
-    // Room for `pixels` gathered texels.
-    quint32* GatherScratch(int pixels);
+    const RasterTuning& Tuning() const;
 
 private:
-    QImage layout;
-    struct LayoutKey {
-        qint64 texture = 0;
-        DeviceMap map;
-        int width = 0;
-        bool operator==(const LayoutKey&) const = default;
-    } layoutKey;
-
-    QImage period;
-    LayoutKey periodKey;
-
-    std::vector<int> columns;
-    struct ColumnsKey {
-        DeviceMap map;
-        int textureWidth = 0, left = 0, width = 0;
-        bool operator==(const ColumnsKey&) const = default;
-    } columnsKey;
-
-    std::vector<quint32> gathered;
+    friend class RasterContextPrivate;
+    std::unique_ptr<RasterContextPrivate> d;
 };

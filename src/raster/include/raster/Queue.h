@@ -1,24 +1,31 @@
-// Drawing queued for one target and rendered band of rows by band, so that every band is drawn
-// whole while it is in the processor's cache; the picture is as if each call were made at
-// once, in order. A clip of several rectangles is drawn rectangle by rectangle. A texture
-// fill queued right after a rectangle fill takes that rectangle as its face: the two are
-// rendered in one pass, which writes each pixel once. The bands' size and whether the frame is
-// written past the caches are the context's tuning.
+// The raster's interface: drawing calls queued for one area of device pixels and rendered
+// band of rows by band, so that every band is drawn whole while it is in the processor's
+// cache; the picture is as if each call were made at once, in order. A clip of several
+// rectangles is drawn rectangle by rectangle. A texture fill queued right after a rectangle
+// fill takes that rectangle as its face: the two are rendered in one pass, which writes each
+// pixel once. The bands' size and whether the frame is written past the caches are the
+// context's tuning.
+//
+// Every coordinate a call takes is logical, finite and within coordinateLimit
+// (geometry/Limit.h), which the drawing layer sees to; the map puts it on the device.
+//
 // The calls are kept as values, so that two queues for one area tell where their pictures
-// may differ: a target that shows one needs only those pixels rendered to show the other.
+// may differ, their damage: a target that shows one needs only those pixels rendered to show
+// the other.
 #pragma once
 
-#include "raster/Context.h"
-#include "raster/Target.h"
+#include "raster/DeviceMap.h"
 
-#include "geometry/Path.h"
 #include "geometry/Polygon.h"
 
+#include <QImage>
 #include <QRegion>
 
 #include <vector>
 
 class DamageBands;
+class RasterContext;
+class RasterContextPrivate;
 
 class RasterQueue {
 public:
@@ -34,12 +41,12 @@ public:
     const QRect& Area() const { return area; }
 
     // The device pixels between the logical rectangle's edges, each on its nearest device
-    // pixel boundary (EdgeAt), in an opaque colour: rectangles that meet in logical pixels
-    // meet on the device, and a control's face covers what Qt gives the control.
+    // pixel boundary, in an opaque colour: rectangles that meet in logical pixels meet on the
+    // device, and a control's face covers what Qt gives the control.
     void FillRect(double left, double top, double right, double bottom, quint32 opaque);
-    // The interior of closed polygons (logical coordinates, finite and within
-    // coordinateLimit) by `rule`, tiled with `texture` (RGB32, or premultiplied ARGB32 drawn
-    // over).
+    // The interior of closed polygons by `rule`, tiled with `texture` (RGB32, or
+    // premultiplied ARGB32 drawn over) from logical (0, 0): each device pixel whose centre is
+    // inside shows the texel under that centre.
     void FillShape(const Polygons& polygons, FillRule rule, const QImage& texture);
     // The line from (x1, y1) to (x2, y2), `thickness` device pixels thick, and the outline of
     // a rectangle drawn so wide centred on its edges (Lines_p.h), in a premultiplied colour.
@@ -51,12 +58,12 @@ public:
     // again.
     void Render(QImage& image, const QRegion& within) const;
 
-    // The device pixels of the area where this queue's picture may differ from `last`'s:
-    // the whole area unless both have one map and area, and otherwise every pixel that a
-    // call after those both begin with writes, in either queue; but of two fills of one
-    // texture there, only the pixels that one covers and the other does not. Handed as a
-    // few rectangles to a band of rows (Damage_p.h), which hold those pixels and may hold
-    // more. Empty when the calls are the same.
+    // The damage from `last` to this queue: the device pixels of the area where their
+    // pictures may differ. The whole area unless both have one map and area, and otherwise
+    // every pixel that a call after those both begin with writes, in either queue; but of two
+    // fills of one texture there, only the pixels that one covers and the other does not.
+    // Handed as a few rectangles to a band of rows (Damage_p.h), which hold those pixels and
+    // may hold more. Empty when the calls are the same.
     QRegion Damage(const RasterQueue& last) const;
 
 private:
@@ -66,6 +73,6 @@ private:
 
     DeviceMap map;
     QRect area;
-    RasterContext& context;
+    RasterContextPrivate& context;
     std::vector<Call> calls;
 };

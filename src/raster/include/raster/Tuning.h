@@ -1,6 +1,6 @@
 // What the raster's speed depends on and its pixels do not: how many rows it draws at a
-// time, when it writes past the caches, which texel source a texture fill copies from, and
-// whether it uses vector moves. RasterTuning::ForThisMachine() chooses them for the
+// time, when it writes past the caches, which texel source a texture fill copies from,
+// whether it uses vector moves, and in how many pieces it hands damage back. RasterTuning::ForThisMachine() chooses them for the
 // processor it runs on; a test sets them to force each path, and every choice draws the
 // same pixels.
 #pragma once
@@ -34,12 +34,18 @@ struct RasterTuning {
     // Copies whose destination lies within a cache line past their source modulo 4 KiB go
     // through vector moves: AMD's processors copy those up to five times slower with the C
     // library's `rep movsb`. The layouts on the device keep most of their rows off those
-    // distances on every processor (RasterContext::DeviceLayout); this catches the rest, and
+    // distances on every processor (RasterContextPrivate::DeviceLayout); this catches the rest, and
     // the texture's own rows, which lie where the texture was decoded.
     bool copyGuard = true;
     // SSE2 moves and streaming stores; without them the same in plain C++.
     bool vectors = true;
     TexelSource texels = TexelSource::Automatic;
+    // Damage is handed back as rectangles to a band of this many rows, each over the rows of
+    // all the band's runs, runs on one band merged where fewer than damageGap pixels lie
+    // between them: each rectangle costs the X server a request and a copy's set-up, far more
+    // than the pixels a merge adds.
+    int damageRows = 64;
+    int damageGap = 256;
 
     // The choices for the processor this runs on, from its vendor and its cache sizes, as
     // the kernel reports them (the C library's own reading can be far off under a hypervisor).

@@ -1,36 +1,20 @@
 // Where raster drawing lands: a 32-bit image, how logical coordinates fall on its pixels,
-// and which of its pixels may be written.
+// and which of its pixels may be written; and the rules that put an edge on device pixels.
 #pragma once
 
+#include "raster/DeviceMap.h"
 #include "raster/Tuning.h"
 
+#include "geometry/Limit.h"
+
 #include <QImage>
-#include <QPoint>
-#include <QPointF>
-#include <QRect>
 
-#include <cmath>
+#include <algorithm>
 
-// Device pixels of a logical point: device = logical × ratio + offset. The offset is kept as
-// whole device pixels (`origin`) and the fraction left over, and the raster works relative to
-// the origin: at ratio 1 on a whole-pixel offset its arithmetic is then the logical one, and
-// so are its pixels.
-struct DeviceMap {
-    double ratio = 1; // device pixels per logical pixel, > 0
-    QPoint origin;    // the whole device pixels of the offset
-    QPointF fraction; // the rest of the offset, in device pixels, each in [0, 1)
-
-    // Relative to the origin, in device pixels.
-    double X(double x) const { return x * ratio + fraction.x(); }
-    double Y(double y) const { return y * ratio + fraction.y(); }
-    // A pen `width` logical pixels wide, in whole device pixels: at least one.
-    int Thickness(double width) const { return std::max(1, int(std::lround(width * ratio))); }
-
-    bool operator==(const DeviceMap&) const = default;
-};
-
-// The device pixel offsets of `offset` split as DeviceMap keeps them.
-DeviceMap MakeDeviceMap(double ratio, QPointF offset);
+// coordinateLimit on the device, at device pixel ratios up to 16: row and column numbers
+// within it fit an int many times over, and a scan's arithmetic in doubles stays exact to far
+// less than a pixel.
+inline constexpr double deviceLimit = 16 * coordinateLimit;
 
 struct RasterTarget {
     QImage* image = nullptr; // RGB32 or premultiplied ARGB32

@@ -1,0 +1,49 @@
+// How logical coordinates fall on device pixels: the one place where logical and device
+// pixels are turned into each other, for the raster, the drawing layer and, through it, the
+// class library's panel. A surface's logical (0, 0) lies at a device offset, and each logical
+// pixel is `ratio` device pixels wide.
+#pragma once
+
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+
+#include <algorithm>
+#include <cmath>
+
+// Device pixels of a logical point: device = logical × ratio + offset. The offset is kept as
+// whole device pixels (`origin`) and the fraction left over, and the raster works relative to
+// the origin: at ratio 1 on a whole-pixel offset its arithmetic is then the logical one, and
+// so are its pixels.
+struct DeviceMap {
+    double ratio = 1; // device pixels per logical pixel, > 0
+    QPoint origin;    // the whole device pixels of the offset
+    QPointF fraction; // the rest of the offset, in device pixels, each in [0, 1)
+
+    // Relative to the origin, in device pixels.
+    double X(double x) const { return x * ratio + fraction.x(); }
+    double Y(double y) const { return y * ratio + fraction.y(); }
+    // Where logical (0, 0) lies, in device pixels.
+    QPointF Offset() const { return QPointF(origin) + fraction; }
+    // A pen `width` logical pixels wide, in whole device pixels: at least one.
+    int Thickness(double width) const { return std::max(1, int(std::lround(width * ratio))); }
+
+    // The device pixels of a surface `size` logical pixels large: its edges where Qt puts a
+    // widget's, each on its nearest device pixel boundary, halves up.
+    QRect Area(QSize size) const;
+    // The logical pixels that cover the device pixels `device` wherever Qt puts their edges.
+    QRegion Cover(const QRegion& device) const;
+    // The same map on an image whose pixel (0, 0) is this one's `corner`.
+    DeviceMap From(QPoint corner) const { return {ratio, origin - corner, fraction}; }
+
+    bool operator==(const DeviceMap&) const = default;
+};
+
+// The map whose offset is `offset` device pixels, split as DeviceMap keeps it.
+DeviceMap MakeDeviceMap(double ratio, QPointF offset);
+
+// The map of a surface that lies `place` logical pixels into a store of `ratio` device pixels
+// per logical pixel, as a widget lies in its window's backing store.
+DeviceMap DeviceMapOfPlace(double ratio, QPoint place);

@@ -1,0 +1,179 @@
+// The device map on its own: every conversion between logical and device pixels that the
+// raster, the drawing layer and the panel make, at every device pixel ratio the other tests
+// use, against the rules it states, worked out here a pixel at a time.
+#include "raster/DeviceMap.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+const double ratios[] = {1.0, 1.1, 1.25, 1.333, 1.5, 1.75, 2.0, 2.25, 2.5, 3.0};
+
+// The device pixel boundary nearest to v, halves up.
+int Nearest(double v)
+{
+    return int(std::floor(v + 0.5));
+}
+
+} // namespace
+
+class tst_DeviceMap : public QObject {
+    Q_OBJECT
+private slots:
+    void placeIsTheScaledOffset_data();
+    void placeIsTheScaledOffset();
+    void areaHasEachEdgeOnItsNearestBoundary_data();
+    void areaHasEachEdgeOnItsNearestBoundary();
+    void coverHoldsTheDevicePixels_data();
+    void coverHoldsTheDevicePixels();
+    void thicknessIsTheRoundedWidth_data();
+    void thicknessIsTheRoundedWidth();
+    void fromAnotherCornerKeepsEveryPoint();
+};
+
+void tst_DeviceMap::placeIsTheScaledOffset_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QPoint>("place");
+    for (const double ratio : ratios) {
+        QTest::addRow("designed panel @%g", ratio) << ratio << QPoint(5, 35);
+        QTest::addRow("origin @%g", ratio) << ratio << QPoint(0, 0);
+        QTest::addRow("before the window @%g", ratio) << ratio << QPoint(-7, -3);
+    }
+}
+
+// A surface placed in its window lies at its place times the ratio: whole device pixels and
+// a fraction in [0, 1) that add up to it, as the map is documented to keep them.
+void tst_DeviceMap::placeIsTheScaledOffset()
+{
+    QFETCH(double, ratio);
+    QFETCH(QPoint, place);
+    const DeviceMap map = DeviceMapOfPlace(ratio, place);
+    QCOMPARE(map.ratio, ratio);
+    for (const auto& [whole, fraction, logical] : {std::tuple{map.origin.x(), map.fraction.x(), place.x()},
+                                                    std::tuple{map.origin.y(), map.fraction.y(), place.y()}}) {
+        QVERIFY(fraction >= 0 && fraction < 1);
+        QCOMPARE(whole + fraction, logical * ratio);
+    }
+    // Logical (0, 0) is at the offset, and logical x at x × ratio past it.
+    QCOMPARE(map.X(0) + map.origin.x(), place.x() * ratio);
+    QCOMPARE(map.X(10) - map.X(0), 10 * ratio);
+}
+
+void tst_DeviceMap::areaHasEachEdgeOnItsNearestBoundary_data()
+{
+    QTest::addColumn<double>("ratio");
+    for (const double ratio : ratios)
+        QTest::addRow("%g", ratio) << ratio;
+}
+
+// The device pixels of a surface: its logical edges scaled and each put on its nearest device
+// pixel boundary, halves up, wherever the surface lies and whatever its size.
+void tst_DeviceMap::areaHasEachEdgeOnItsNearestBoundary()
+{
+    QFETCH(double, ratio);
+    std::mt19937 random(unsigned(ratio * 1000));
+    for (int i = 0; i < 500; ++i) {
+        const QPoint place(int(random() % 40) - 10, int(random() % 40) - 10);
+        const QSize size(int(random() % 50), int(random() % 50));
+        const DeviceMap map = DeviceMapOfPlace(ratio, place);
+        // Logical x lies at x × ratio past the offset, the place × ratio.
+        const double x = place.x() * ratio, y = place.y() * ratio;
+        const int left = Nearest(x), top = Nearest(y);
+        const int right = Nearest(x + size.width() * ratio), bottom = Nearest(y + size.height() * ratio);
+        const QRect expected = right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
+        if (map.Area(size) != expected)
+            QFAIL(qPrintable(QString("%1 at %2: %3, not %4")
+                                 .arg(QDebug::toString(size), QDebug::toString(place), QDebug::toString(map.Area(size)),
+                                      QDebug::toString(expected))));
+    }
+}
+
+void tst_DeviceMap::coverHoldsTheDevicePixels_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QPoint>("place"); // the surface's place in its window, logical pixels
+    for (const double ratio : ratios)
+        QTest::addRow("%g", ratio) << ratio << QPoint(5, 35);
+}
+
+// The logical pixels that Cover gives for any device pixels of the surface, placed on the
+// device by the same nearest-boundary rule, hold every one of them, and little more.
+void tst_DeviceMap::coverHoldsTheDevicePixels()
+{
+    QFETCH(double, ratio);
+    QFETCH(QPoint, place);
+    const QSize size(300, 200);
+    const DeviceMap map = DeviceMapOfPlace(ratio, place);
+    const QRect area = map.Area(size);
+    auto onDevice = [&](const QRegion& logical) {
+        QRegion device;
+        const double x = place.x() * ratio, y = place.y() * ratio;
+        for (const QRect& r : logical) {
+            const int left = Nearest(x + r.left() * ratio), top = Nearest(y + r.top() * ratio);
+            device += QRect(left, top, Nearest(x + (r.right() + 1) * ratio) - left, Nearest(y + (r.bottom() + 1) * ratio) - top);
+        }
+        return device;
+    };
+    std::mt19937 random(unsigned(ratio * 100));
+    for (int i = 0; i < 2000; ++i) {
+        const int x = area.left() + int(random() % unsigned(area.width()));
+        const int y = area.top() + int(random() % unsigned(area.height()));
+        const QRect device(x, y, 1 + int(random() % 40), 1 + int(random() % 3));
+        const QRegion placed = onDevice(map.Cover(device));
+        // At most a logical pixel more each way.
+        const int pixel = int(std::ceil(ratio));
+        if (QRegion(device).subtracted(placed) != QRegion()
+            || placed.subtracted(device.adjusted(-pixel, -pixel, pixel, pixel)) != QRegion())
+            QFAIL(qPrintable(QString("%1 is not held by %2").arg(QDebug::toString(device), QDebug::toString(placed))));
+    }
+}
+
+void tst_DeviceMap::thicknessIsTheRoundedWidth_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("thickness");
+    // The outline's 1 and the handles' 2 logical pixels, and a hairline: never thinner than a
+    // device pixel, otherwise the nearest whole number, halves up.
+    QTest::newRow("1 @1") << 1.0 << 1.0 << 1;
+    QTest::newRow("2 @1") << 1.0 << 2.0 << 2;
+    QTest::newRow("1 @1.25") << 1.25 << 1.0 << 1;
+    QTest::newRow("2 @1.25: 2.5 up") << 1.25 << 2.0 << 3;
+    QTest::newRow("1 @1.5: 1.5 up") << 1.5 << 1.0 << 2;
+    QTest::newRow("2 @1.75: 3.5 up") << 1.75 << 2.0 << 4;
+    QTest::newRow("2 @2") << 2.0 << 2.0 << 4;
+    QTest::newRow("1 @2.25") << 2.25 << 1.0 << 2;
+    QTest::newRow("2 @3") << 3.0 << 2.0 << 6;
+    QTest::newRow("hairline @1") << 1.0 << 0.1 << 1;
+    QTest::newRow("hairline @3") << 3.0 << 0.1 << 1;
+}
+
+void tst_DeviceMap::thicknessIsTheRoundedWidth()
+{
+    QFETCH(double, ratio);
+    QFETCH(double, width);
+    QFETCH(int, thickness);
+    QCOMPARE(MakeDeviceMap(ratio, QPointF(0.3, 0.7)).Thickness(width), thickness);
+}
+
+// The map from another pixel as (0, 0), as a scratch image beneath part of a store is,
+// puts every logical point that many whole device pixels further on.
+void tst_DeviceMap::fromAnotherCornerKeepsEveryPoint()
+{
+    for (const double ratio : ratios) {
+        const DeviceMap map = MakeDeviceMap(ratio, QPointF(12.75, 40.5));
+        const QPoint corner(9, 33);
+        const DeviceMap moved = map.From(corner);
+        QCOMPARE(moved.Offset(), map.Offset() - QPointF(corner));
+        for (const double v : {0.0, 3.5, 100.0})
+            QCOMPARE(moved.X(v) + moved.origin.x(), map.X(v) + map.origin.x() - corner.x());
+        QCOMPARE(moved.Area(QSize(30, 20)), map.Area(QSize(30, 20)).translated(-corner));
+    }
+}
+
+QTEST_APPLESS_MAIN(tst_DeviceMap)
+#include "tst_devicemap.moc"
