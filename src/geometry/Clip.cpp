@@ -50,30 +50,44 @@ bool ClipSegment(Point2& a, Point2& b)
     if (within(a) && within(b))
         return true;
     // Liang and Barsky's: the part of a + t (b - a), 0 <= t <= 1, on the inner side of each
-    // of the square's four edges.
+    // of the square's edges x = -L, x = L, y = -L, y = L, and the edges where it enters and
+    // leaves.
     const double dx = b.x - a.x, dy = b.y - a.y;
-    double enter = 0, leave = 1;
     const double towards[4] = {-dx, dx, -dy, dy};
     const double room[4] = {a.x + coordinateLimit, coordinateLimit - a.x, a.y + coordinateLimit, coordinateLimit - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (towards[i] == 0) {
-            if (room[i] < 0)
+    double enter = 0, leave = 1;
+    int enterEdge = -1, leaveEdge = -1;
+    for (int edge = 0; edge < 4; ++edge) {
+        if (towards[edge] == 0) {
+            if (room[edge] < 0)
                 return false;
             continue;
         }
-        const double t = room[i] / towards[i];
-        if (towards[i] < 0)
-            enter = std::max(enter, t);
-        else
-            leave = std::min(leave, t);
+        const double t = room[edge] / towards[edge];
+        if (towards[edge] < 0 && t > enter) {
+            enter = t;
+            enterEdge = edge;
+        } else if (towards[edge] > 0 && t < leave) {
+            leave = t;
+            leaveEdge = edge;
+        }
     }
     if (enter > leave)
         return false;
-    const Point2 from = a;
-    auto at = [&](double t) { return Point2{HeldToLimit(from.x + t * dx), HeldToLimit(from.y + t * dy)}; };
-    if (leave < 1)
-        b = at(leave);
-    if (enter > 0)
-        a = at(enter);
+    // The line's point on an edge, worked out from `base`, the end within if there is one:
+    // from an end far beyond, the fraction of the way would round the point away.
+    auto onEdge = [&](int edge, Point2 base) {
+        if (edge < 2) {
+            const double x = edge == 0 ? -coordinateLimit : coordinateLimit;
+            return Point2{x, HeldToLimit(base.y + (x - base.x) * (dy / dx))};
+        }
+        const double y = edge == 2 ? -coordinateLimit : coordinateLimit;
+        return Point2{HeldToLimit(base.x + (y - base.y) * (dx / dy)), y};
+    };
+    const Point2 from = a, to = b;
+    if (leaveEdge >= 0)
+        b = onEdge(leaveEdge, within(from) ? from : to);
+    if (enterEdge >= 0)
+        a = onEdge(enterEdge, within(to) ? to : from);
     return true;
 }

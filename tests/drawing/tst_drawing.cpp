@@ -1,5 +1,6 @@
 #include "drawing/Gdiplus.h"
 #include "drawing/ImageCache.h"
+#include "geometry/Limit.h"
 #include "geometry/Warp.h"
 #include "raster/Context.h"
 #include "raster/Queue.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTransform>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -69,6 +71,8 @@ private slots:
     void penStrokes_data();
     void penStrokes();
     void coordinatesOutsideTheSurface();
+    void beyondTheLimitDrawsAsAtIt_data();
+    void beyondTheLimitDrawsAsAtIt();
     void spanFillMatchesQPainter_data();
     void spanFillMatchesQPainter();
     void spanFillKeepsToItsClip();
@@ -375,6 +379,67 @@ void tst_Drawing::coordinatesOutsideTheSurface()
     for (int y = 0; y < 100; y += 9)
         for (int x = 0; x < 100; x += 9)
             QCOMPARE(surface.pixel(x, y), qRgb(255, 0, 0));
+}
+
+// One call of the drawing surface or its device context, onto `dc`.
+using Call = std::function<void(DeviceContext& dc)>;
+Q_DECLARE_METATYPE(Call)
+
+void tst_Drawing::beyondTheLimitDrawsAsAtIt_data()
+{
+    const float far = 1e30f, L = float(coordinateLimit);
+    auto line = [](float x1, float y1, float x2, float y2, float width) {
+        return Call([=](DeviceContext& dc) {
+            TGPGraphics graphics(&dc);
+            const TGPPen pen(0xFF000000, width);
+            QCOMPARE(graphics.DrawLine(&pen, x1, y1, x2, y2), Ok);
+        });
+    };
+    auto frame = [](float x, float y, float width, float height) {
+        return Call([=](DeviceContext& dc) {
+            TGPGraphics graphics(&dc);
+            const TGPPen pen(0xFF000000, 2);
+            QCOMPARE(graphics.DrawRectangle(&pen, x, y, width, height), Ok);
+        });
+    };
+    auto rect = [](int left, int top, int right, int bottom) {
+        return Call([=](DeviceContext& dc) { dc.FillSolidRect(left, top, right, bottom, 0x000000); });
+    };
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<Call>("beyond");
+    QTest::addColumn<Call>("atLimit");
+    for (const double ratio : {1.0, 1.5}) {
+        QTest::addRow("line out to the right @%g", ratio) << ratio << line(10, 30, far, 30, 1) << line(10, 30, L, 30, 1);
+        QTest::addRow("line across, both ends beyond @%g", ratio)
+            << ratio << line(50, -far, 50, far, 2) << line(50, -L, 50, L, 2);
+        // Slope 1/2 at the limit too, so that the same pixels lie under it.
+        QTest::addRow("slanted line @%g", ratio)
+            << ratio << line(10, 20, 10 + 4 * L, 20 + 2 * L, 1) << line(10, 20, L, 20 + (L - 10) / 2, 1);
+        QTest::addRow("frame round the surface @%g", ratio) << ratio << frame(-far, 10, 2 * far, 50) << frame(-L, 10, 2 * L, 50);
+        QTest::addRow("rectangle of the int range @%g", ratio)
+            << ratio << rect(INT_MIN, 10, INT_MAX, 20) << rect(-int(L), 10, int(L), 20);
+    }
+}
+
+// Lines, frames and rectangles that reach beyond coordinateLimit draw on the surface what
+// the same calls held to the limit draw: the raster never sees what lies beyond.
+void tst_Drawing::beyondTheLimitDrawsAsAtIt()
+{
+    QFETCH(double, ratio);
+    QFETCH(Call, beyond);
+    QFETCH(Call, atLimit);
+    auto draw = [&](const Call& call) {
+        QImage surface = White(qCeil(100 * ratio), qCeil(100 * ratio));
+        surface.setDevicePixelRatio(ratio);
+        {
+            DeviceContext dc(surface);
+            call(dc);
+        }
+        return surface;
+    };
+    const QImage drawn = draw(beyond);
+    QVERIFY(drawn != White(drawn.width(), drawn.height()));
+    QCOMPARE(drawn, draw(atLimit));
 }
 
 using Outlines = std::vector<std::vector<QPointF>>;

@@ -3,6 +3,7 @@
 #include "geometry/Perspective.h"
 #include "geometry/Warp.h"
 
+#include <QLineF>
 #include <QTest>
 
 #include <climits>
@@ -63,6 +64,8 @@ private slots:
     void degenerateInput_data();
     void degenerateInput();
     void clipKeepsEvenOddInterior();
+    void clipSegmentKeepsItsPartWithin_data();
+    void clipSegmentKeepsItsPartWithin();
 };
 
 void tst_Geometry::ellipseBounds_data()
@@ -227,6 +230,51 @@ void tst_Geometry::clipKeepsEvenOddInterior()
         }
     QVERIFY(insideCount > 100);
     QCOMPARE(differing, 0);
+}
+
+void tst_Geometry::clipSegmentKeepsItsPartWithin_data()
+{
+    const double L = coordinateLimit;
+    QTest::addColumn<QLineF>("segment");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QLineF>("within"); // its part within the square, worked out by hand
+    QTest::newRow("within: as it is") << QLineF(10, 20, 30.5, -40) << true << QLineF(10, 20, 30.5, -40);
+    QTest::newRow("at the limit: as it is") << QLineF(-L, L, L, -L) << true << QLineF(-L, L, L, -L);
+    QTest::newRow("to far away") << QLineF(10, 30, 1e30, 30) << true << QLineF(10, 30, L, 30);
+    QTest::newRow("from far away") << QLineF(7, -1e30, 7, 5) << true << QLineF(7, -L, 7, 5);
+    QTest::newRow("across, both ends beyond") << QLineF(-1e30, 5, 1e30, 5) << true << QLineF(-L, 5, L, 5);
+    QTest::newRow("out through a corner") << QLineF(0, 0, 4 * L, 4 * L) << true << QLineF(0, 0, L, L);
+    QTest::newRow("slanted, 1 in 2") << QLineF(10, 20, 10 + 4 * L, 20 + 2 * L) << true << QLineF(10, 20, L, 20 + (L - 10) / 2);
+    QTest::newRow("touching a corner") << QLineF(2 * L, 0, 0, 2 * L) << true << QLineF(L, L, L, L);
+    QTest::newRow("wholly beyond one side") << QLineF(2 * L, 0, 2 * L, 10) << false << QLineF();
+    QTest::newRow("beyond, along a side") << QLineF(-3 * L, 2 * L, 3 * L, 2 * L) << false << QLineF();
+    QTest::newRow("beyond, past a corner") << QLineF(3 * L, 0, 0, 3 * L) << false << QLineF();
+}
+
+// A line is cut to its part within coordinateLimit; one within is left exactly as it was.
+void tst_Geometry::clipSegmentKeepsItsPartWithin()
+{
+    QFETCH(QLineF, segment);
+    QFETCH(bool, kept);
+    QFETCH(QLineF, within);
+    Point2 a{segment.x1(), segment.y1()}, b{segment.x2(), segment.y2()};
+    QCOMPARE(ClipSegment(a, b), kept);
+    if (!kept) {
+        QCOMPARE(a, (Point2{segment.x1(), segment.y1()}));
+        QCOMPARE(b, (Point2{segment.x2(), segment.y2()}));
+        return;
+    }
+    // Ends near 2^20 carry the rounding of doubles there, some 1e-10; a thousandth of a pixel
+    // is far finer than any pixel rule.
+    const double slack = std::abs(segment.x1()) <= coordinateLimit && std::abs(segment.x2()) <= coordinateLimit
+            && std::abs(segment.y1()) <= coordinateLimit && std::abs(segment.y2()) <= coordinateLimit
+        ? 0
+        : 1e-3;
+    for (const auto& [got, expected] : {std::pair{a, within.p1()}, std::pair{b, within.p2()}}) {
+        QVERIFY2(std::abs(got.x - expected.x()) <= slack && std::abs(got.y - expected.y()) <= slack,
+                 qPrintable(QString("(%1, %2), not (%3, %4)").arg(got.x).arg(got.y).arg(expected.x()).arg(expected.y())));
+        QVERIFY(std::abs(got.x) <= coordinateLimit && std::abs(got.y) <= coordinateLimit);
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_Geometry)
