@@ -1,4 +1,4 @@
-// Where two drawings' pictures may differ, gathered as runs of device pixels row by row
+// Where two queues' pictures may differ (their damage), gathered as runs of device pixels row by row
 // and handed back as a few rectangles to a band of rows, each over the rows of all the
 // band's runs: runs on one band that lie close merge into the rectangle around them, so
 // that a repaint and its flush to the screen go in few pieces.
