@@ -44,19 +44,21 @@ std::vector<HalfSpace> BoxPlanes(double left, double top, double right, double b
     return {{1, 0, -left}, {-1, 0, right}, {0, 1, -top}, {0, -1, bottom}};
 }
 
-bool ClipSegment(Point2& a, Point2& b)
+namespace {
+
+bool Within(Point2 p)
 {
-    auto within = [](Point2 p) { return std::abs(p.x) <= coordinateLimit && std::abs(p.y) <= coordinateLimit; };
-    if (within(a) && within(b))
-        return true;
-    // Liang and Barsky's: the part of a + t (b - a), 0 <= t <= 1, on the inner side of each
-    // of the square's edges x = -L, x = L, y = -L, y = L, and the edges where it enters and
-    // leaves.
+    return std::abs(p.x) <= coordinateLimit && std::abs(p.y) <= coordinateLimit;
+}
+
+// Whether any part of the segment from a to b lies within the square: Liang and Barsky's
+// test, the part of a + t (b - a), 0 <= t <= 1, on the inner side of each of its edges.
+bool Crosses(Point2 a, Point2 b)
+{
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double towards[4] = {-dx, dx, -dy, dy};
     const double room[4] = {a.x + coordinateLimit, coordinateLimit - a.x, a.y + coordinateLimit, coordinateLimit - a.y};
     double enter = 0, leave = 1;
-    int enterEdge = -1, leaveEdge = -1;
     for (int edge = 0; edge < 4; ++edge) {
         if (towards[edge] == 0) {
             if (room[edge] < 0)
@@ -64,30 +66,48 @@ bool ClipSegment(Point2& a, Point2& b)
             continue;
         }
         const double t = room[edge] / towards[edge];
-        if (towards[edge] < 0 && t > enter) {
-            enter = t;
-            enterEdge = edge;
-        } else if (towards[edge] > 0 && t < leave) {
-            leave = t;
-            leaveEdge = edge;
-        }
+        if (towards[edge] < 0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
     }
-    if (enter > leave)
+    return enter <= leave;
+}
+
+// Where the line through `base` along (dx, dy) meets the edge of the square that `beyond`,
+// one of its points outside, lies past: from a base far beyond, the place would round away,
+// so the caller gives the end within where there is one. Beyond a corner, the edge where the
+// line meets the square itself.
+Point2 OnEdgeBefore(Point2 beyond, Point2 base, double dx, double dy)
+{
+    const double L = coordinateLimit;
+    Point2 met{HeldToLimit(beyond.x), HeldToLimit(beyond.y)};
+    if (std::abs(beyond.x) > L && dx != 0) {
+        const double x = beyond.x < 0 ? -L : L;
+        met = {x, base.y + (x - base.x) * (dy / dx)};
+        if (std::abs(met.y) <= L)
+            return met;
+    }
+    if (std::abs(beyond.y) > L && dy != 0) {
+        const double y = beyond.y < 0 ? -L : L;
+        met = {base.x + (y - base.y) * (dx / dy), y};
+    }
+    return {HeldToLimit(met.x), HeldToLimit(met.y)};
+}
+
+} // namespace
+
+bool ClipSegment(Point2& a, Point2& b)
+{
+    if (Within(a) && Within(b))
+        return true;
+    if (!Crosses(a, b))
         return false;
-    // The line's point on an edge, worked out from `base`, the end within if there is one:
-    // from an end far beyond, the fraction of the way would round the point away.
-    auto onEdge = [&](int edge, Point2 base) {
-        if (edge < 2) {
-            const double x = edge == 0 ? -coordinateLimit : coordinateLimit;
-            return Point2{x, HeldToLimit(base.y + (x - base.x) * (dy / dx))};
-        }
-        const double y = edge == 2 ? -coordinateLimit : coordinateLimit;
-        return Point2{HeldToLimit(base.x + (y - base.y) * (dx / dy)), y};
-    };
     const Point2 from = a, to = b;
-    if (leaveEdge >= 0)
-        b = onEdge(leaveEdge, within(from) ? from : to);
-    if (enterEdge >= 0)
-        a = onEdge(enterEdge, within(to) ? to : from);
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    if (!Within(to))
+        b = OnEdgeBefore(to, Within(from) ? from : to, dx, dy);
+    if (!Within(from))
+        a = OnEdgeBefore(from, Within(to) ? to : from, dx, dy);
     return true;
 }

@@ -245,6 +245,10 @@ void tst_Geometry::clipSegmentKeepsItsPartWithin_data()
     QTest::newRow("across, both ends beyond") << QLineF(-1e30, 5, 1e30, 5) << true << QLineF(-L, 5, L, 5);
     QTest::newRow("out through a corner") << QLineF(0, 0, 4 * L, 4 * L) << true << QLineF(0, 0, L, L);
     QTest::newRow("slanted, 1 in 2") << QLineF(10, 20, 10 + 4 * L, 20 + 2 * L) << true << QLineF(10, 20, L, 20 + (L - 10) / 2);
+    // The fuzz target's: the nearer end far beyond too, at a hundred-millionth of the other's
+    // distance.
+    QTest::newRow("across, both ends beyond, one far nearer")
+        << QLineF(-1.6981150303356668e38, 836, 258812296560640, 3.7616290062597213e-37) << true << QLineF(-L, 0, L, 0);
     QTest::newRow("touching a corner") << QLineF(2 * L, 0, 0, 2 * L) << true << QLineF(L, L, L, L);
     QTest::newRow("wholly beyond one side") << QLineF(2 * L, 0, 2 * L, 10) << false << QLineF();
     QTest::newRow("beyond, along a side") << QLineF(-3 * L, 2 * L, 3 * L, 2 * L) << false << QLineF();
