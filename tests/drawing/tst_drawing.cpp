@@ -565,7 +565,6 @@ void tst_Drawing::queuedDrawingMatchesDrawingInOrder()
     QCOMPARE(queued.pixel(290, 20), qRgb(255, 255, 255));
 }
 
-QTEST_GUILESS_MAIN(tst_Drawing)
 void tst_Drawing::coverHoldsTheDevicePixels_data()
 {
     QTest::addColumn<double>("ratio");
@@ -598,4 +597,5 @@ void tst_Drawing::coverHoldsTheDevicePixels()
     }
 }
 
+QTEST_GUILESS_MAIN(tst_Drawing)
 #include "tst_drawing.moc"
