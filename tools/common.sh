@@ -8,8 +8,8 @@ build_packages=(cmake make g++ qt6-base-dev libx11-dev fonts-ipafont-gothic)
 # desktop-file and software-centre validators, and the Debian packaging tools.
 test_packages=(xvfb xauth xdotool openbox metacity qt6-wayland sway grim jq desktop-file-utils appstream
                dpkg-dev lintian fakeroot dbus at-spi2-core python3-pyatspi)
-# The formatter and the linter that ./test runs over the sources.
-check_packages=(clang-format-14 clang-tidy-14)
+# The formatter, the linter and the layer check's interpreter that ./test runs over the sources.
+check_packages=(clang-format-14 clang-tidy-14 python3)
 package_packages=(dpkg-dev)
 # The benchmark's peers, and the X server, window placer and pointer driver of its
 # end-to-end drag, with the X extension that reports what reaches the screen.

@@ -860,7 +860,6 @@ void tst_EndToEnd::underWindowManager()
     QVERIFY(run.Ended());
 }
 
-QTEST_MAIN(tst_EndToEnd)
 // On a screen smaller than the designed window, frame and all, the window opens at the
 // largest size that fits it, still centred, its close box on the screen. The screen's size
 // comes from the X server the test runs in, the scale factor from SCALE (1 when unset).
@@ -880,4 +879,5 @@ void tst_EndToEnd::fitsSmallScreen()
     QVERIFY(run.Ended());
 }
 
+QTEST_MAIN(tst_EndToEnd)
 #include "tst_e2e.moc"

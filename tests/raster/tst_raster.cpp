@@ -467,9 +467,6 @@ void tst_Raster::fillsAtAnyAlignment()
     QCOMPARE(dest[count], 0u);
 }
 
-QTEST_APPLESS_MAIN(tst_Raster)
-#include "tst_raster.moc"
-
 namespace {
 
 // A random picture as a paint of the panel queues one: a face, maybe a shape tiled with one
@@ -566,3 +563,6 @@ void tst_Raster::damageOfOneFillMovedIsItsEdge()
     QCOMPARE(middle, 2);
     QCOMPARE(after.Damage(after), QRegion());
 }
+
+QTEST_APPLESS_MAIN(tst_Raster)
+#include "tst_raster.moc"

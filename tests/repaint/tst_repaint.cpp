@@ -56,9 +56,13 @@ struct Window {
         form->show();
         Place(screen);
         panel = PanelOf(*form);
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QVERIFY(QTest::qWaitFor([&] { return panel->IsLaidOut(); }));
+    }
+    // Whether the window came up exposed, its panel laid out; a test goes no further if not.
+    [[nodiscard]] bool Opened() const
+    {
+        const bool opened = QTest::qWaitForWindowExposed(form.get()) && QTest::qWaitFor([&] { return panel->IsLaidOut(); });
         Settle();
+        return opened;
     }
     void Place(QScreen* screen)
     {
@@ -136,6 +140,7 @@ void tst_Repaint::damagedRepaintEqualsFull()
 {
     QFETCH(double, ratio);
     Window w(ScreenOf(ratio));
+    QVERIFY(w.Opened());
     TMyPanel& panel = *w.panel;
     QCOMPARE(w.Ratio(), ratio);
     std::mt19937 random(unsigned(ratio * 100));
@@ -219,6 +224,7 @@ void tst_Repaint::moveRepaintsOnlyAroundTheShape()
     QFETCH(double, ratio);
     QFETCH(QPoint, by);
     Window w(ScreenOf(ratio));
+    QVERIFY(w.Opened());
     TMyPanel& panel = *w.panel;
     QCOMPARE(w.Ratio(), ratio);
     const QPoint from = Corner(panel, 3), to = from + by;
