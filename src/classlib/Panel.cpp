@@ -1,5 +1,7 @@
 #include "classlib/Panel.h"
 
+#include "PanelAccessible.h"
+
 #include <QBackingStore>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -93,6 +95,7 @@ TPanel::TPanel(TComponent* AOwner)
     setMouseTracking(true);
     // Paint covers every pixel, so nothing beneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallPanelAccessibility();
 }
 
 void TPanel::SetParent(QWidget* parent)
@@ -140,6 +143,43 @@ void TPanel::SetAccessibleText(const String& name, const String& description)
 {
     setAccessibleName(QString::fromStdU16String(name));
     setAccessibleDescription(QString::fromStdU16String(description));
+}
+
+void TPanel::SetAccessibleItems(const std::vector<String>& names)
+{
+    accessibleItems.clear();
+    for (const String& name : names)
+        accessibleItems.push_back({name, {}, {}});
+}
+
+void TPanel::SetAccessibleValue(int item, const String& value, const TRect& bounds)
+{
+    AccessibleItem& it = accessibleItems.at(std::size_t(item));
+    it.bounds = bounds;
+    if (it.value == value)
+        return;
+    it.value = value;
+    NotifyItemValueChanged(*this, item);
+}
+
+void TPanel::SetAccessibleFocus(int item)
+{
+    accessibleFocus = item;
+    // After Qt's own word that the panel has the keyboard, which it sends once the panel has
+    // been told: the item's is the last, and the one screen readers keep.
+    QMetaObject::invokeMethod(
+        this,
+        [this, item] {
+            if (hasFocus() && accessibleFocus == item)
+                NotifyItemFocused(*this, item);
+        },
+        Qt::QueuedConnection);
+}
+
+void TPanel::Announce(const String& text)
+{
+    announcement = text;
+    NotifyAnnouncement(*this);
 }
 
 void TPanel::Invalidate()

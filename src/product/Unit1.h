@@ -36,9 +36,9 @@ protected:
     void KeyDown(WORD& Key, TShiftState Shift) override;
 
 private:
-    // Tells assistive tools which corner the keyboard moves and where it is, while the
-    // panel has the keyboard.
-    void Announce();
+    // Tells assistive tools where corner i is.
+    void ShowCorner(int i);
+    void PaintFocus();
 
     // Upper-left, upper-right, lower-left, lower-right.
     std::array<TGPPointF, 4> PtsF{};
