@@ -5,9 +5,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # What building and running the program needs; ./run adds Wayland support.
 build_packages=(cmake make g++ qt6-base-dev libx11-dev fonts-ipafont-gothic)
 # What the tests need besides: X servers, window managers, a Wayland compositor, the
-# desktop-file and software-centre validators, and the Debian packaging tools.
+# desktop-file and software-centre validators, the Debian packaging tools, and a screen reader.
 test_packages=(xvfb xauth xdotool openbox metacity qt6-wayland sway grim jq desktop-file-utils appstream
-               dpkg-dev lintian fakeroot dbus at-spi2-core python3-pyatspi)
+               dpkg-dev lintian fakeroot dbus at-spi2-core python3-pyatspi orca)
 # The formatter and the linter that ./test runs over the sources.
 check_packages=(clang-format-14 clang-tidy-14)
 package_packages=(dpkg-dev)
