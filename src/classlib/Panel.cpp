@@ -218,6 +218,7 @@ void TPanel::MouseUp(TMouseButton, TShiftState, int, int) { }
 void TPanel::DoEnter(TFocusCause) { }
 void TPanel::DoExit() { }
 void TPanel::KeyDown(WORD&, TShiftState) { }
+void TPanel::WindowActivated() { }
 
 bool TPanel::Key(QKeyEvent* event)
 {
@@ -260,6 +261,13 @@ void TPanel::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
     DoExit();
+}
+
+void TPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        WindowActivated();
 }
 
 void TPanel::paintEvent(QPaintEvent*)

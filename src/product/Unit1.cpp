@@ -119,6 +119,7 @@ TMyPanel::~TMyPanel()
 
 void TMyPanel::ResetWarp()
 {
+    FirstLayoutWaits = false;
     SrcPath.reset();
     Invalidate();
     // Where the next paint lays the selected corner, at the panel's size.
@@ -156,6 +157,7 @@ void TMyPanel::MouseMove(TShiftState Shift, int X, int Y)
     if (!SrcPath || PointsNo == -1)
         return;
     PtsF[PointsNo] = {float(X), float(Y)};
+    FirstLayoutWaits = false;
     ShowCorner(PointsNo);
     Repaint();
 }
@@ -210,8 +212,26 @@ void TMyPanel::KeyDown(WORD& Key, TShiftState Shift)
     // As a pointer move to the corner's next whole pixel.
     TGPPointF& corner = PtsF[SelectedNo];
     corner = {float(double(corner.X) + dx), float(double(corner.Y) + dy)};
+    FirstLayoutWaits = false;
     ShowCorner(SelectedNo);
     Repaint();
+}
+
+void TMyPanel::WindowActivated()
+{
+    TPanel::WindowActivated();
+    if (!FirstLayoutWaits)
+        return;
+    SettleFirstLayout();
+    if (!SrcPath)
+        Invalidate();
+}
+
+void TMyPanel::SettleFirstLayout()
+{
+    FirstLayoutWaits = false;
+    if (LaidOutWidth != Width() || LaidOutHeight != Height())
+        SrcPath.reset();
 }
 
 void TMyPanel::ShowCorner(int i)
@@ -228,7 +248,16 @@ void TMyPanel::Paint()
     TPanel::Paint();
     const TGPImage image(ExtractFilePath(Application->ExeName()) + u"502.gif");
 
+    // A paint of the active window shows it at the size the desktop has given it: under a
+    // tiling desktop, that paint may be the first at that size, ahead of the word that the
+    // window is active.
+    if (FirstLayoutWaits && WindowActive())
+        SettleFirstLayout();
     if (!SrcPath) {
+        FirstLayoutWaits = !LaidOutBefore && !WindowActive();
+        LaidOutBefore = true;
+        LaidOutWidth = Width();
+        LaidOutHeight = Height();
         const TRect r = InitialLayout(Width(), Height());
         PtsF = CornersOf(r);
         SrcPath = std::make_unique<TGPGraphicsPath>(FillModeAlternate);

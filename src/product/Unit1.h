@@ -34,11 +34,15 @@ protected:
     void DoEnter(TFocusCause Cause) override;
     void DoExit() override;
     void KeyDown(WORD& Key, TShiftState Shift) override;
+    void WindowActivated() override;
 
 private:
     // Tells assistive tools where corner i is.
     void ShowCorner(int i);
     void PaintFocus();
+    // Ends the first layout's wait for the window's place: laid out again where the panel's
+    // size has changed since.
+    void SettleFirstLayout();
 
     // Upper-left, upper-right, lower-left, lower-right.
     std::array<TGPPointF, 4> PtsF{};
@@ -47,6 +51,13 @@ private:
     int GrabSize;
     // The corner that the arrow keys move: 0 to 3.
     int SelectedNo = 0;
+    // Whether the layout is the first, made before the window was first active, untouched
+    // since: a tiling desktop sizes the window only once it shows it, and the first layout
+    // is for the size it shows at. The size it was made for.
+    bool FirstLayoutWaits = false;
+    bool LaidOutBefore = false;
+    int LaidOutWidth = 0;
+    int LaidOutHeight = 0;
 };
 
 class TForm1 : public TForm {

@@ -53,6 +53,9 @@ public:
     bool TabStop() const { return focusPolicy() == Qt::TabFocus; }
     // Whether the panel has the keyboard.
     bool Focused() const { return hasFocus(); }
+    // Whether the panel's window is the active one, which the desktop makes it once it has
+    // placed and sized it.
+    bool WindowActive() const { return isActiveWindow(); }
 
     // What assistive tools say of the control: its name and what it is for.
     void SetAccessibleText(const String& name, const String& description);
@@ -93,6 +96,8 @@ protected:
     virtual void DoExit();
     // A key pressed while the panel has the keyboard; setting `Key` to 0 takes it.
     virtual void KeyDown(WORD& Key, TShiftState Shift);
+    // The panel's window has become the active one.
+    virtual void WindowActivated();
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -104,6 +109,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Paint, on the canvas over the device context it is handed.
