@@ -3,6 +3,7 @@
 #include "PanelAccessible.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -180,6 +181,11 @@ void TPanel::Announce(const String& text)
 {
     announcement = text;
     NotifyAnnouncement(*this);
+}
+
+bool TPanel::WindowSettled() const
+{
+    return isActiveWindow() || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void TPanel::Invalidate()

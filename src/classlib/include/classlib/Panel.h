@@ -53,9 +53,11 @@ public:
     bool TabStop() const { return focusPolicy() == Qt::TabFocus; }
     // Whether the panel has the keyboard.
     bool Focused() const { return hasFocus(); }
-    // Whether the panel's window is the active one, which the desktop makes it once it has
-    // placed and sized it.
-    bool WindowActive() const { return isActiveWindow(); }
+    // Whether the desktop has placed and sized the panel's window as it shows it. An X11
+    // window manager does so before the window shows; a Wayland compositor only once the
+    // window has shown a first picture at a size of its own choosing, and it then makes it
+    // the active window (WindowActivated).
+    bool WindowSettled() const;
 
     // What assistive tools say of the control: its name and what it is for.
     void SetAccessibleText(const String& name, const String& description);
