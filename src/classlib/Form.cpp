@@ -34,8 +34,9 @@ void NameMissingJapaneseFont()
 {
     static const bool checked = [] {
         if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
-            std::fprintf(stderr, "%s: no font covers Japanese, so the window's Japanese text shows as boxes; "
-                                 "Debian's fonts-ipafont-gothic brings one\n",
+            std::fprintf(stderr,
+                         "%s: no font covers Japanese, so the window's Japanese text shows as boxes; "
+                         "Debian's fonts-ipafont-gothic brings one\n",
                          qPrintable(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
         return true;
     }();
