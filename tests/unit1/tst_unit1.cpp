@@ -1037,11 +1037,11 @@ void tst_Unit1::focusIndicator_data()
     const QString left25 = QString("Shift+Left ").repeated(25), up15 = QString("Shift+Up ").repeated(15);
     for (const double ratio : {1.0, 2.0}) {
         const QString at = QString(" at %1").arg(ratio);
-        QTest::newRow(qPrintable("inside, on the texture's edge" + at)) << ratio << "Tab" << QPoint(214, 141);
-        QTest::newRow(qPrintable("inside, on the texture" + at)) << ratio
-                                                                 << "Tab Tab Shift+Left Shift+Left Shift+Left Shift+Left "
-                                                                    "Shift+Down Shift+Down Shift+Down Shift+Down"
-                                                                 << QPoint(603, 181);
+        QTest::newRow(qPrintable("inside, where the layout put it" + at)) << ratio << "Tab" << QPoint(214, 141);
+        QTest::newRow(qPrintable("inside, moved by the keys" + at)) << ratio
+                                                                    << "Tab Tab Shift+Left Shift+Left Shift+Left Shift+Left "
+                                                                       "Shift+Down Shift+Down Shift+Down Shift+Down"
+                                                                    << QPoint(603, 181);
         QTest::newRow(qPrintable("left of the panel" + at)) << ratio << "Tab " + left25 << QPoint(-36, 141);
         QTest::newRow(qPrintable("above and right of it" + at))
             << ratio << "Tab Tab " + up15 + QString("Shift+Right ").repeated(25) << QPoint(893, -9);
