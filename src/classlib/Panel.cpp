@@ -3,7 +3,6 @@
 #include "PanelAccessible.h"
 
 #include <QBackingStore>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -183,11 +182,6 @@ void TPanel::Announce(const String& text)
     NotifyAnnouncement(*this);
 }
 
-bool TPanel::WindowSettled() const
-{
-    return isActiveWindow() || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 void TPanel::Invalidate()
 {
     update();
@@ -237,6 +231,9 @@ bool TPanel::Key(QKeyEvent* event)
 
 bool TPanel::event(QEvent* event)
 {
+    // Qt hands the window's activation on to the widgets in it.
+    if (event->type() == QEvent::WindowActivate)
+        WindowActivated();
     // Tab and Shift+Tab move the focus before a key notification would see them.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -267,13 +264,6 @@ void TPanel::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
     DoExit();
-}
-
-void TPanel::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        WindowActivated();
 }
 
 void TPanel::paintEvent(QPaintEvent*)

@@ -248,13 +248,13 @@ void TMyPanel::Paint()
     TPanel::Paint();
     const TGPImage image(ExtractFilePath(Application->ExeName()) + u"502.gif");
 
-    // Once the desktop has settled the window, a paint shows it at the size it has given it:
-    // under a tiling compositor, that paint may be the first at that size, ahead of the word
-    // that the window is active.
-    if (FirstLayoutWaits && WindowSettled())
+    // A paint of the active window shows it at the size the desktop has given it: under a
+    // tiling desktop, that paint may be the first at that size, ahead of the word that the
+    // window is active.
+    if (FirstLayoutWaits && WindowActive())
         SettleFirstLayout();
     if (!SrcPath) {
-        FirstLayoutWaits = !LaidOutBefore && !WindowSettled();
+        FirstLayoutWaits = !LaidOutBefore && !WindowActive();
         LaidOutBefore = true;
         LaidOutWidth = Width();
         LaidOutHeight = Height();

@@ -51,9 +51,10 @@ private:
     int GrabSize;
     // The corner that the arrow keys move: 0 to 3.
     int SelectedNo = 0;
-    // Whether the layout is the first, made before the desktop settled the window, untouched
-    // since: a tiling compositor sizes the window only once it has shown a first picture, and
-    // the first layout is for the size it is shown at. The size it was made for.
+    // Whether the layout is the first, made before the window was first active, untouched
+    // since: a tiling desktop may size the window only once it has shown a first picture
+    // (sway always, i3 when the first paint wins the race with its resize), and the first
+    // layout is for the size the window is shown at. The size it was made for.
     bool FirstLayoutWaits = false;
     bool LaidOutBefore = false;
     int LaidOutWidth = 0;

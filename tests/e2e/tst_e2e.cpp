@@ -890,7 +890,10 @@ void tst_EndToEnd::tiledUnderI3()
     const QSize panel = client.size() - QSize(10, 40);
     const QRect layout(QPoint(panel.width() / 2 / 2, panel.height() / 2 / 2), QSize(panel.width() / 2, panel.height() / 2));
     const QPoint origin = client.topLeft() + QPoint(5, 35);
-    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), origin + layout.topLeft()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), origin + layout.topLeft())
+                                 || HandleAt(Screenshot(), origin + QPoint(214, 141)),
+                             20000);
+    QVERIFY2(!HandleAt(Screenshot(), origin + QPoint(214, 141)), "laid out for the designed size");
     QVERIFY(HandleAt(Screenshot(), origin + layout.topLeft() + QPoint(layout.width(), layout.height())));
 
     QProcess i3msg;

@@ -53,11 +53,9 @@ public:
     bool TabStop() const { return focusPolicy() == Qt::TabFocus; }
     // Whether the panel has the keyboard.
     bool Focused() const { return hasFocus(); }
-    // Whether the desktop has placed and sized the panel's window as it shows it. An X11
-    // window manager does so before the window shows; a Wayland compositor only once the
-    // window has shown a first picture at a size of its own choosing, and it then makes it
-    // the active window (WindowActivated).
-    bool WindowSettled() const;
+    // Whether the panel's window is the active one, which the desktop makes it once it has
+    // placed and sized it (WindowActivated tells when).
+    bool WindowActive() const { return isActiveWindow(); }
 
     // What assistive tools say of the control: its name and what it is for.
     void SetAccessibleText(const String& name, const String& description);
@@ -111,7 +109,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     // Paint, on the canvas over the device context it is handed.
