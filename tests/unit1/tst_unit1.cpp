@@ -338,6 +338,8 @@ private slots:
     void focusShowsTheSelectedCorner();
     void focusIndicator_data();
     void focusIndicator();
+    void firstLayoutForTheShownSize_data();
+    void firstLayoutForTheShownSize();
 
 private:
     std::unique_ptr<TApplication> application;
@@ -1011,6 +1013,43 @@ void tst_Unit1::focusShowsTheSelectedCorner()
     PressKeys("Tab Tab Tab");
     QVERIFY(form->Button1->hasFocus());
     QCOMPARE(Render(*panel), unfocused);
+}
+
+void tst_Unit1::firstLayoutForTheShownSize_data()
+{
+    QTest::addColumn<QString>("before"); // what the panel plays before the window is active
+    QTest::addColumn<bool>("laidOutAgain");
+    QTest::newRow("untouched") << "paint" << true;
+    QTest::newRow("a corner dragged") << "paint; down L 214 141; move 220 150; up L 220 150" << false;
+    QTest::newRow("Reset") << "paint; reset; paint" << false;
+}
+
+// A tiling desktop may size the window only after its first paint: a first layout made
+// before the window was first active, untouched since, is made for the size the window has
+// when it becomes active. After that, or once touched, a resize keeps the shape.
+void tst_Unit1::firstLayoutForTheShownSize()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, laidOutAgain);
+    auto form = MakeForm();
+    TMyPanel* panel = PanelOf(*form);
+    Play(*panel, before);
+    const std::array<TGPPointF, 4> first = panel->Corners();
+    // The desktop's size, given as the window shows.
+    form->resize(1069, 807);
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    Render(*panel);
+    const QPoint tiled(1059 / 2 / 2, 767 / 2 / 2);
+    QCOMPARE(Corner(*panel, 0), laidOutAgain ? tiled : QPoint(int(first[0].X), int(first[0].Y)));
+    // A size the user gives it later keeps the shape.
+    const std::array<TGPPointF, 4> shown = panel->Corners();
+    form->resize(900, 650);
+    QTRY_COMPARE(panel->Width(), 890);
+    Render(*panel);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(Corner(*panel, i), QPoint(int(shown[std::size_t(i)].X), int(shown[std::size_t(i)].Y)));
 }
 
 // WCAG's relative luminance and contrast ratio, from the sRGB channels.
