@@ -4,10 +4,11 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # What building and running the program needs; ./run adds Wayland support.
 build_packages=(cmake make g++ qt6-base-dev libx11-dev fonts-ipafont-gothic)
-# What the tests need besides: X servers, window managers, a Wayland compositor, the
-# desktop-file and software-centre validators, and the Debian packaging tools.
-test_packages=(xvfb xauth xdotool openbox metacity qt6-wayland sway grim jq desktop-file-utils appstream
-               dpkg-dev lintian fakeroot dbus at-spi2-core python3-pyatspi)
+# What the tests need besides: X servers, window managers (i3 tiling), a Wayland compositor
+# with the wallpaper its own configuration names, the desktop-file and software-centre
+# validators, the Debian packaging tools, a screen reader, and groff for the manual page.
+test_packages=(xvfb xauth xdotool openbox metacity i3-wm qt6-wayland sway sway-backgrounds grim jq desktop-file-utils appstream
+               dpkg-dev lintian fakeroot dbus at-spi2-core python3-pyatspi orca groff-base)
 # The formatter, the linter and the layer check's interpreter that ./test runs over the sources.
 check_packages=(clang-format-14 clang-tidy-14 python3)
 package_packages=(dpkg-dev)

@@ -4,12 +4,15 @@
 #include "classlib/Button.h"
 
 #include <QAccessibleWidget>
+#include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMetaMethod>
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -23,6 +26,21 @@ void AddFontStandIns()
         return true;
     }();
     (void)added;
+}
+
+// Where no installed face covers Japanese, the design's text shows as boxes: one line says
+// which package brings one, and the program goes on.
+void NameMissingJapaneseFont()
+{
+    static const bool checked = [] {
+        if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+            std::fprintf(stderr,
+                         "%s: no font covers Japanese, so the window's Japanese text shows as boxes; "
+                         "Debian's fonts-ipafont-gothic brings one\n",
+                         qPrintable(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+        return true;
+    }();
+    (void)checked;
 }
 
 QStringList SetElements(const QVariant& value)
@@ -98,6 +116,7 @@ void TForm::ApplyDesign()
 void TForm::ApplyFont()
 {
     AddFontStandIns();
+    NameMissingJapaneseFont();
     const int height = property("FontHeight").toInt();
     if (height == 0)
         return;

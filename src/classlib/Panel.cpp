@@ -1,5 +1,7 @@
 #include "classlib/Panel.h"
 
+#include "PanelAccessible_p.h"
+
 #include <QBackingStore>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -93,6 +95,7 @@ TPanel::TPanel(TComponent* AOwner)
     setMouseTracking(true);
     // Paint covers every pixel, so nothing beneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallPanelAccessibility();
 }
 
 void TPanel::SetParent(TWinControl* parent)
@@ -142,6 +145,43 @@ void TPanel::SetAccessibleText(const String& name, const String& description)
     setAccessibleDescription(QString::fromStdU16String(description));
 }
 
+void TPanel::SetAccessibleItems(const std::vector<String>& names)
+{
+    accessibleItems.clear();
+    for (const String& name : names)
+        accessibleItems.push_back({name, {}, {}});
+}
+
+void TPanel::SetAccessibleValue(int item, const String& value, const TRect& bounds)
+{
+    AccessibleItem& it = accessibleItems.at(std::size_t(item));
+    it.bounds = bounds;
+    if (it.value == value)
+        return;
+    it.value = value;
+    NotifyItemValueChanged(*this, item);
+}
+
+void TPanel::SetAccessibleFocus(int item)
+{
+    accessibleFocus = item;
+    // After Qt's own word that the panel has the keyboard, which it sends once the panel has
+    // been told: the item's is the last, and the one screen readers keep.
+    QMetaObject::invokeMethod(
+        this,
+        [this, item] {
+            if (hasFocus() && accessibleFocus == item)
+                NotifyItemFocused(*this, item);
+        },
+        Qt::QueuedConnection);
+}
+
+void TPanel::Announce(const String& text)
+{
+    announcement = text;
+    NotifyAnnouncement(*this);
+}
+
 void TPanel::Invalidate()
 {
     update();
@@ -178,6 +218,7 @@ void TPanel::MouseUp(TMouseButton, TShiftState, int, int) { }
 void TPanel::DoEnter(TFocusCause) { }
 void TPanel::DoExit() { }
 void TPanel::KeyDown(WORD&, TShiftState) { }
+void TPanel::WindowActivated() { }
 
 bool TPanel::Key(QKeyEvent* event)
 {
@@ -190,6 +231,9 @@ bool TPanel::Key(QKeyEvent* event)
 
 bool TPanel::event(QEvent* event)
 {
+    // Qt hands the window's activation on to the widgets in it.
+    if (event->type() == QEvent::WindowActivate)
+        WindowActivated();
     // Tab and Shift+Tab move the focus before a key notification would see them.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

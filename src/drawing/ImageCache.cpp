@@ -5,6 +5,7 @@
 #include <QImageReader>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,19 +80,37 @@ Status ReadAll(int fd, qsizetype size, QByteArray& bytes)
 }
 
 // Keeps the decoders' own words on a broken file off Qt's log ("Corrupt JPEG data", libpng's
-// warnings): a file that does not decode is no image, and no message says so.
+// warnings) and off standard error, where libpng writes its errors itself ("libpng error:
+// Read Error"): a file that does not decode is no image, and no message says so. One
+// thread draws, and nothing else of the program writes while a file is decoded.
 class QuietDecoders {
 public:
     QuietDecoders()
         : previous(qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}))
     {
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        saved = null >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+        if (saved >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
     }
-    ~QuietDecoders() { qInstallMessageHandler(previous); }
+    ~QuietDecoders()
+    {
+        if (saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+        }
+        qInstallMessageHandler(previous);
+    }
     QuietDecoders(const QuietDecoders&) = delete;
     QuietDecoders& operator=(const QuietDecoders&) = delete;
 
 private:
     QtMessageHandler previous;
+    int saved = -1;
 };
 
 Status Read(const QByteArray& bytes, QImage& image)
@@ -108,14 +127,14 @@ Status Read(const QByteArray& bytes, QImage& image)
         : OutOfMemory;
 }
 
-// Whether the picture is whole. Some decoders (GIF, JPEG, BMP) fill in what a file cut short
-// lacks, as a file caught while it is copied into place is, and report nothing: but bytes
-// past the end of a whole picture change nothing, and past the end of one cut short, its
-// picture.
+// Whether the picture is whole. Some decoders (GIF, JPEG, BMP, ICO, the PNM family, XBM)
+// fill in what a file cut short lacks, as a file caught while it is copied into place is,
+// and report nothing: but bytes past the end of a whole picture change nothing, and past the
+// end of one cut short, its picture. They are hexadecimal numbers, for the text formats.
 bool Whole(const QByteArray& bytes, const QImage& image)
 {
     QImage padded;
-    return Read(bytes + QByteArray(64, 'Z'), padded) == Ok && padded == image;
+    return Read(bytes + QByteArray("0x5a,").repeated(32), padded) == Ok && padded == image;
 }
 
 Status Decode(const QByteArray& bytes, QImage& image)

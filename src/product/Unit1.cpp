@@ -5,6 +5,7 @@
 #include "classlib/Application.h"
 #include "drawing/Gdiplus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -16,11 +17,86 @@ const String panelName = u"透視変形の楕円";
 const String panelDescription = u"四隅のハンドルをマウスでドラッグするか、Tab で角を選んで矢印キーで動かすと、"
                                 u"テクスチャで塗った楕円が透視変形します。「リセット」で元の楕円に戻ります。";
 const String cornerNames[4] = {u"左上の角", u"右上の角", u"左下の角", u"右下の角"};
+const String cornersBack = u"四隅を元に戻しました";
 
 String Number(float value)
 {
     const std::string digits = std::to_string(static_cast<long long>(value));
     return String(digits.begin(), digits.end());
+}
+
+String Position(const TGPPointF& corner)
+{
+    return Number(corner.X) + u", " + Number(corner.Y);
+}
+
+// The corners on the layout rectangle: upper-left, upper-right, lower-left, lower-right.
+std::array<TGPPointF, 4> CornersOf(const TRect& r)
+{
+    return {{{float(r.Left), float(r.Top)},
+             {float(r.Right), float(r.Top)},
+             {float(r.Left), float(r.Bottom)},
+             {float(r.Right), float(r.Bottom)}}};
+}
+
+// A coordinate brought within [low, high] (low alone where high is less), as a whole pixel.
+int Within(float value, int low, int high)
+{
+    return int(std::floor(std::max(double(low), std::min(double(value), double(high)))));
+}
+
+// A square ring of `width` pixels just inside `r`.
+void Frame(TCanvas& canvas, const TRect& r, int width, TColor color)
+{
+    canvas.FillRect({r.Left, r.Top, r.Right, r.Top + width}, color);
+    canvas.FillRect({r.Left, r.Bottom - width, r.Right, r.Bottom}, color);
+    canvas.FillRect({r.Left, r.Top + width, r.Left + width, r.Bottom - width}, color);
+    canvas.FillRect({r.Right - width, r.Top + width, r.Right, r.Bottom - width}, color);
+}
+
+// How the keyboard's place shows: black two pixels thick between white, so that it stands
+// out at least 3:1 on any ground (black on white 21:1, and every colour has 3:1 or more
+// against black or against white), at every device pixel ratio.
+constexpr int focusLine = 2;
+constexpr int focusHalo = 1;
+// Half the side of the ring about the selected handle: clear of the handle's 2-pixel ring,
+// which reaches 4 pixels left of and above its corner and 3 right of and below, by one
+// pixel of white.
+constexpr int focusReach = 8;
+// Pixels along each arm of the arrow that shows where a corner outside the panel lies.
+constexpr int arrowArm = 12;
+
+void FocusRing(TCanvas& canvas, int x, int y)
+{
+    const TRect outer{x - focusReach, y - focusReach, x + focusReach, y + focusReach};
+    Frame(canvas, outer, focusHalo, clWhite);
+    Frame(canvas, {outer.Left + focusHalo, outer.Top + focusHalo, outer.Right - focusHalo, outer.Bottom - focusHalo}, focusLine,
+          clBlack);
+    const int inner = focusHalo + focusLine;
+    Frame(canvas, {outer.Left + inner, outer.Top + inner, outer.Right - inner, outer.Bottom - inner}, focusHalo, clWhite);
+}
+
+// The two arms of an arrowhead pointing along (dx, dy), each -1, 0 or 1: the steps, of a
+// pixel along x and y, that run back from its tip along that direction turned 45 degrees
+// each way.
+std::array<std::array<int, 2>, 2> ArrowArms(int dx, int dy)
+{
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    return {{{sign(-dx + dy), sign(-dy - dx)}, {sign(-dx - dy), sign(-dy + dx)}}};
+}
+
+// The arrowhead with its tip's block at (x, y): blocks of the line's width, one a pixel
+// along each arm, black, over white a pixel wider all round.
+void FocusArrow(TCanvas& canvas, int x, int y, int dx, int dy)
+{
+    for (const TColor color : {clWhite, clBlack}) {
+        const int grow = color == clWhite ? focusHalo : 0;
+        for (const auto& [sx, sy] : ArrowArms(dx, dy))
+            for (int k = 0; k <= arrowArm; ++k) {
+                const int bx = x + k * sx, by = y + k * sy;
+                canvas.FillRect({bx - grow, by - grow, bx + focusLine + grow, by + focusLine + grow}, color);
+            }
+    }
 }
 
 } // namespace
@@ -33,6 +109,7 @@ TMyPanel::TMyPanel(TComponent* AOwner)
 {
     SetTabStop(true);
     SetAccessibleText(panelName, panelDescription);
+    SetAccessibleItems({std::begin(cornerNames), std::end(cornerNames)});
 }
 
 TMyPanel::~TMyPanel()
@@ -42,8 +119,12 @@ TMyPanel::~TMyPanel()
 
 void TMyPanel::ResetWarp()
 {
+    FirstLayoutWaits = false;
     SrcPath.reset();
     Invalidate();
+    // Where the next paint lays the selected corner, at the panel's size.
+    const TGPPointF back = CornersOf(InitialLayout(Width(), Height()))[std::size_t(SelectedNo)];
+    Announce(cornersBack + u" " + cornerNames[SelectedNo] + u" " + Position(back));
 }
 
 TRect TMyPanel::InitialLayout(int width, int height)
@@ -76,6 +157,8 @@ void TMyPanel::MouseMove(TShiftState Shift, int X, int Y)
     if (!SrcPath || PointsNo == -1)
         return;
     PtsF[PointsNo] = {float(X), float(Y)};
+    FirstLayoutWaits = false;
+    ShowCorner(PointsNo);
     Repaint();
 }
 
@@ -94,14 +177,13 @@ void TMyPanel::DoEnter(TFocusCause Cause)
         SelectedNo = 0;
     else if (Cause == fcBacktab)
         SelectedNo = 3;
-    Announce();
+    SetAccessibleFocus(SelectedNo);
     Repaint();
 }
 
 void TMyPanel::DoExit()
 {
     TPanel::DoExit();
-    SetAccessibleText(panelName, panelDescription);
     Repaint();
 }
 
@@ -115,7 +197,7 @@ void TMyPanel::KeyDown(WORD& Key, TShiftState Shift)
             return;
         SelectedNo = next;
         Key = 0;
-        Announce();
+        SetAccessibleFocus(SelectedNo);
         Repaint();
         return;
     }
@@ -130,17 +212,35 @@ void TMyPanel::KeyDown(WORD& Key, TShiftState Shift)
     // As a pointer move to the corner's next whole pixel.
     TGPPointF& corner = PtsF[SelectedNo];
     corner = {float(double(corner.X) + dx), float(double(corner.Y) + dy)};
-    Announce();
+    FirstLayoutWaits = false;
+    ShowCorner(SelectedNo);
     Repaint();
 }
 
-void TMyPanel::Announce()
+void TMyPanel::WindowActivated()
 {
-    if (!Focused())
+    TPanel::WindowActivated();
+    if (!FirstLayoutWaits)
         return;
-    const TGPPointF& corner = PtsF[SelectedNo];
-    SetAccessibleText(panelName + u" " + cornerNames[SelectedNo] + u" " + Number(corner.X) + u", " + Number(corner.Y),
-                      panelDescription);
+    SettleFirstLayout();
+    if (!SrcPath)
+        Invalidate();
+}
+
+void TMyPanel::SettleFirstLayout()
+{
+    FirstLayoutWaits = false;
+    if (LaidOutWidth != Width() || LaidOutHeight != Height())
+        SrcPath.reset();
+}
+
+void TMyPanel::ShowCorner(int i)
+{
+    const TGPPointF& corner = PtsF[std::size_t(i)];
+    // The handle's square, brought within reach of an int where the corner lies far out.
+    const int reach = 1 << 30;
+    const int x = Within(corner.X, -reach, reach), y = Within(corner.Y, -reach, reach);
+    SetAccessibleValue(i, Position(corner), {x - GrabSize, y - GrabSize, x + GrabSize, y + GrabSize});
 }
 
 void TMyPanel::Paint()
@@ -148,14 +248,22 @@ void TMyPanel::Paint()
     TPanel::Paint();
     const TGPImage image(ExtractFilePath(Application->ExeName()) + u"502.gif");
 
+    // A paint of the active window shows it at the size the desktop has given it: under a
+    // tiling desktop, that paint may be the first at that size, ahead of the word that the
+    // window is active.
+    if (FirstLayoutWaits && WindowActive())
+        SettleFirstLayout();
     if (!SrcPath) {
+        FirstLayoutWaits = !LaidOutBefore && !WindowActive();
+        LaidOutBefore = true;
+        LaidOutWidth = Width();
+        LaidOutHeight = Height();
         const TRect r = InitialLayout(Width(), Height());
-        PtsF = {{{float(r.Left), float(r.Top)},
-                 {float(r.Right), float(r.Top)},
-                 {float(r.Left), float(r.Bottom)},
-                 {float(r.Right), float(r.Bottom)}}};
+        PtsF = CornersOf(r);
         SrcPath = std::make_unique<TGPGraphicsPath>(FillModeAlternate);
         SrcPath->AddEllipse(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        for (int i = 0; i < 4; ++i)
+            ShowCorner(i);
     }
 
     // The source ellipse stays unwarped: every paint warps a fresh copy onto the corners.
@@ -179,13 +287,34 @@ void TMyPanel::Paint()
         graphics.DrawRectangle(&pen, corner.X - float(GrabSize), corner.Y - float(GrabSize), float(2 * GrabSize),
                                float(2 * GrabSize));
 
-    // Which corner the keyboard moves, while the panel has it: a dotted square about its
-    // handle, clear of the handle's ring. None where the corner lies too far out to show.
-    const TGPPointF& selected = PtsF[SelectedNo];
-    if (Focused() && std::abs(selected.X) < 1e9f && std::abs(selected.Y) < 1e9f) {
-        const int x = int(std::floor(selected.X)), y = int(std::floor(selected.Y)), reach = 2 * GrabSize;
-        Canvas()->DrawFocusRect({x - reach, y - reach, x + reach, y + reach});
+    if (Focused())
+        PaintFocus();
+}
+
+// Which corner the keyboard moves, while the panel has it: a ring about its handle; where
+// the corner lies outside the panel, an arrow inside its edge, at the nearest point to the
+// corner, pointing at it.
+void TMyPanel::PaintFocus()
+{
+    const TGPPointF& selected = PtsF[std::size_t(SelectedNo)];
+    // The panel's pixels inside its bevel.
+    const int left = 1, top = 1, right = Width() - 1, bottom = Height() - 1;
+    const int dx = selected.X < float(left) ? -1 : selected.X >= float(right) ? 1 : 0;
+    const int dy = selected.Y < float(top) ? -1 : selected.Y >= float(bottom) ? 1 : 0;
+    if (dx == 0 && dy == 0) {
+        FocusRing(*Canvas(), int(selected.X), int(selected.Y));
+        return;
     }
+    // The tip as near the corner as keeps the whole arrow, white and all, inside the bevel.
+    int low[2] = {0, 0}, high[2] = {0, 0};
+    for (const auto& arm : ArrowArms(dx, dy))
+        for (int axis = 0; axis < 2; ++axis) {
+            low[axis] = std::min(low[axis], arrowArm * arm[std::size_t(axis)]);
+            high[axis] = std::max(high[axis], arrowArm * arm[std::size_t(axis)]);
+        }
+    const int edge = focusHalo + focusLine;
+    FocusArrow(*Canvas(), Within(selected.X, left + focusHalo - low[0], right - edge - high[0]),
+               Within(selected.Y, top + focusHalo - low[1], bottom - edge - high[1]), dx, dy);
 }
 
 TForm1::TForm1(TComponent* Owner)

@@ -34,11 +34,15 @@ protected:
     void DoEnter(TFocusCause Cause) override;
     void DoExit() override;
     void KeyDown(WORD& Key, TShiftState Shift) override;
+    void WindowActivated() override;
 
 private:
-    // Tells assistive tools which corner the keyboard moves and where it is, while the
-    // panel has the keyboard.
-    void Announce();
+    // Tells assistive tools where corner i is.
+    void ShowCorner(int i);
+    void PaintFocus();
+    // Ends the first layout's wait for the window's place: laid out again where the panel's
+    // size has changed since.
+    void SettleFirstLayout();
 
     // Upper-left, upper-right, lower-left, lower-right.
     std::array<TGPPointF, 4> PtsF{};
@@ -47,6 +51,14 @@ private:
     int GrabSize;
     // The corner that the arrow keys move: 0 to 3.
     int SelectedNo = 0;
+    // Whether the layout is the first, made before the window was first active, untouched
+    // since: a tiling desktop may size the window only once it has shown a first picture
+    // (sway always, i3 when the first paint wins the race with its resize), and the first
+    // layout is for the size the window is shown at. The size it was made for.
+    bool FirstLayoutWaits = false;
+    bool LaidOutBefore = false;
+    int LaidOutWidth = 0;
+    int LaidOutHeight = 0;
 };
 
 class TForm1 : public TForm {

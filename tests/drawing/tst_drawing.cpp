@@ -9,16 +9,20 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTransform>
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -45,6 +49,27 @@ QStringList Logged(const std::function<void()>& run)
     return messages;
 }
 
+// What the process writes to its standard error while `run` runs, where libraries write
+// straight to it.
+QByteArray WrittenToStandardError(const std::function<void()>& run)
+{
+    std::fflush(stderr);
+    std::FILE* file = std::tmpfile();
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(file), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::rewind(file);
+    QByteArray written;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        written.append(chunk, qsizetype(n));
+    std::fclose(file);
+    return written;
+}
+
 QImage White(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
@@ -64,6 +89,8 @@ private slots:
     void cloneIsIndependent();
     void imageLoading_data();
     void imageLoading();
+    void everyDecoderQuiet_data();
+    void everyDecoderQuiet();
     void unchangedBytesAreNotDecodedAgain();
     void oldFileRewrittenInPlace();
     void textureTilesFromOrigin();
@@ -219,6 +246,61 @@ void tst_Drawing::imageLoading()
     QCOMPARE(int(image.GetLastStatus()), expected);
     QCOMPARE(int(image.GetWidth()), width);
     QCOMPARE(image.Pixels().isNull(), width == 0);
+}
+
+void tst_Drawing::everyDecoderQuiet_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("expected");
+    QFile texture(QStringLiteral(TEXTURE_FILE));
+    QVERIFY(texture.open(QIODevice::ReadOnly));
+    // Every format Qt decodes here, as its own writer writes it (the GIF, which Qt does not
+    // write, is the texture).
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    QMap<QByteArray, QByteArray> files{{"gif", texture.readAll()}};
+    for (const QByteArray& format : formats) {
+        QBuffer buffer(&files[format]);
+        buffer.open(QIODevice::WriteOnly);
+        if (format != "gif" && !Checker(40, 30).save(&buffer, format.constData()))
+            files.remove(format);
+    }
+    for (auto f = files.cbegin(); f != files.cend(); ++f) {
+        const QByteArray& whole = f.value();
+        // Cut short as a copy caught half way is; or with a run of bytes in its middle
+        // scrambled, as a damaged file has.
+        QByteArray scrambled = whole;
+        for (qsizetype i = whole.size() / 2; i < std::min(whole.size(), whole.size() / 2 + 16); ++i)
+            scrambled[i] = char(scrambled[i] ^ 0x5A);
+        QTest::addRow("%s whole", f.key().constData()) << whole << int(Ok);
+        QTest::addRow("%s cut short", f.key().constData()) << whole.left(whole.size() / 2) << int(UnknownImageFormat);
+        // Where the middle is pixels with no check on them (or, in a GIF, codes for pixels),
+        // other bytes there are another picture; PNG's checksums, JPEG's markers and the text
+        // formats' syntax tell damage.
+        const bool stillAPicture = QByteArrayList{"bmp", "cur", "ico", "gif", "pbm", "pgm", "ppm"}.contains(f.key());
+        QTest::addRow("%s scrambled", f.key().constData()) << scrambled << int(stillAPicture ? Ok : UnknownImageFormat);
+    }
+}
+
+// Whatever a file of any format holds, its decoder writes nothing, to Qt's log or straight
+// to standard error: a file cut short is no image (TEXTURE.md), and a damaged one is no
+// image or, where its format cannot tell, the picture its decoder makes of it.
+void tst_Drawing::everyDecoderQuiet()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, expected);
+    const QString file = dir.path() + "/quiet.gif";
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(out.write(bytes), bytes.size());
+    out.close();
+    std::optional<TGPImage> loaded;
+    QStringList logged;
+    const QByteArray written = WrittenToStandardError([&] { logged = Logged([&] { loaded.emplace(Utf16(file)); }); });
+    QVERIFY2(logged.isEmpty(), qPrintable(logged.join('\n')));
+    QVERIFY2(written.isEmpty(), written.constData());
+    const Status status = loaded->GetLastStatus();
+    QCOMPARE(int(status), expected);
+    QCOMPARE(loaded->Pixels().isNull(), status != Ok);
 }
 
 void tst_Drawing::unchangedBytesAreNotDecodedAgain()

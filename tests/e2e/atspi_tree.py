@@ -1,5 +1,6 @@
 """Prints the accessibility tree of the application named APP as a screen reader reads it
-over AT-SPI, a line a node: role, "name", the states focusable and focused, and its actions.
+over AT-SPI, a line a node: role, "name", the states focusable and focused, its actions, and
+the text it shows after "=".
 With EXPECTED, waits up to 20 seconds for a tree holding that line and fails without one.
 Usage: atspi_tree.py APP [EXPECTED]"""
 import sys
@@ -17,7 +18,12 @@ def lines(node, depth=0):
         actions = [action.getName(i) for i in range(action.nActions)]
     except NotImplementedError:
         actions = []
-    yield "  " * depth + " ".join([f'{node.getRoleName()} "{node.name}"'] + flags + actions)
+    try:
+        text = node.queryText()
+        shown = [f'= "{text.getText(0, text.characterCount)}"']
+    except NotImplementedError:
+        shown = []
+    yield "  " * depth + " ".join([f'{node.getRoleName()} "{node.name}"'] + flags + actions + shown)
     for child in node:
         yield from lines(child, depth + 1)
 

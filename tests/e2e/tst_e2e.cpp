@@ -1,6 +1,7 @@
 // The program in a real X server: started as a user starts it, driven with xdotool, seen
 // through screenshots, closed with the window system's close request.
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMap>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <X11/Xlib.h>
@@ -244,11 +246,18 @@ QImage Settled(const QRect& client)
 struct Manager {
     QProcess process;
 
-    // False when it is not installed or does not take over the screen.
-    bool Start(const QString& name)
+    // False when it is not installed or does not take over the screen. With `home`, the
+    // manager's settings are those in that folder.
+    bool Start(const QString& name, const QString& home = {})
     {
         if (!QTest::qWaitFor([] { return !WindowManagerRuns(); }, 60000))
             return false;
+        if (!home.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("HOME", home);
+            env.remove("XDG_CONFIG_HOME");
+            process.setProcessEnvironment(env);
+        }
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(name, {});
@@ -345,6 +354,7 @@ private slots:
     void underWindowManager_data();
     void underWindowManager();
     void fitsSmallScreen();
+    void tiledUnderI3();
 };
 
 void tst_EndToEnd::dragResetResizeAndClose()
@@ -858,6 +868,40 @@ void tst_EndToEnd::underWindowManager()
 
     CloseThroughWindowManager(run.id.toULong());
     QVERIFY(run.Ended());
+}
+
+// Under i3 with its own configuration, which tiles the window: the first picture is laid out
+// for the tiled panel, centred; made floating at another size, the window keeps that shape.
+void tst_EndToEnd::tiledUnderI3()
+{
+    // The configuration a user has who kept i3's own (with none, i3 asks for one).
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(".config/i3"));
+    QVERIFY(QFile::copy("/etc/i3/config", home.filePath(".config/i3/config")));
+    Manager wm;
+    QVERIFY2(wm.Start("i3", home.path()), "i3 did not start");
+    Running run;
+    QVERIFY(run.Start());
+    const unsigned long window = run.id.toULong();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QTRY_VERIFY_WITH_TIMEOUT(ClientOnScreen(window).width() > screen.width() * 9 / 10, 5000);
+    const QRect client = ClientOnScreen(window);
+    qInfo("tiled: %d x %d at (%d, %d)", client.width(), client.height(), client.x(), client.y());
+    const QSize panel = client.size() - QSize(10, 40);
+    const QRect layout(QPoint(panel.width() / 2 / 2, panel.height() / 2 / 2), QSize(panel.width() / 2, panel.height() / 2));
+    const QPoint origin = client.topLeft() + QPoint(5, 35);
+    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), origin + layout.topLeft())
+                                 || HandleAt(Screenshot(), origin + QPoint(214, 141)),
+                             20000);
+    QVERIFY2(!HandleAt(Screenshot(), origin + QPoint(214, 141)), "laid out for the designed size");
+    QVERIFY(HandleAt(Screenshot(), origin + layout.topLeft() + QPoint(layout.width(), layout.height())));
+
+    QProcess i3msg;
+    i3msg.start("i3-msg", {"[id=" + run.id + "] floating enable, resize set 900 650"});
+    QVERIFY(i3msg.waitForFinished(10000) && i3msg.exitCode() == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ClientOnScreen(window).width() < 1000, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), ClientOnScreen(window).topLeft() + QPoint(5, 35) + layout.topLeft()), 5000);
+    QVERIFY(run.Close());
 }
 
 // On a screen smaller than the designed window, frame and all, the window opens at the

@@ -2,9 +2,13 @@
 # The program under a Wayland compositor: sway, headless, with a runtime folder of its own.
 # It must start without a warning, take the compositor's own decorations, which sway offers
 # (xdg-decoration), name its desktop entry as its app id, paint its handles, and end with status 0 when the compositor closes
-# it. Skipped (77) where no compositor can start. Usage: wayland.sh PROGRAM KEEP_LOADED_LIBRARY
+# it. Skipped (77) where no compositor can start. With "floating", the window keeps its own
+# size, as on a desktop that floats its windows; with "tiled", sway's own configuration on a
+# 1920 x 1080 output tiles it, and its first picture is laid out for the tiled size; made
+# floating then, at another size, it keeps that shape.
+# Usage: wayland.sh PROGRAM KEEP_LOADED_LIBRARY floating|tiled
 set -uo pipefail
-program=$1 keep_loaded=$2
+program=$1 keep_loaded=$2 mode=$3
 work=$(mktemp -d)
 chmod 755 "$work"
 trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$work"' EXIT
@@ -27,11 +31,17 @@ fi
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 [ "$(id -u)" -eq 0 ] && chown nobody "$XDG_RUNTIME_DIR" "$work"
-cat > "$work/sway.conf" <<'CONF'
+if [ "$mode" = floating ]; then
+  cat > "$work/sway.conf" <<'CONF'
 output HEADLESS-1 resolution 1280x1024 background #303030 solid_color
-# The window keeps its own size, as on a desktop that floats its windows.
 for_window [app_id=".*"] floating enable
 CONF
+else
+  cat > "$work/sway.conf" <<'CONF'
+include /etc/sway/config
+output HEADLESS-1 resolution 1920x1080
+CONF
+fi
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   "${as_user[@]}" sway --config "$work/sway.conf" > "$work/sway.log" 2>&1 &
 for _ in $(seq 100); do
@@ -68,20 +78,25 @@ for _ in $(seq 100); do
 done
 [ -n "$rect" ] || fail "no window"
 read -r x y width height <<<"$rect"
-[ "$width $height" = "869 607" ] || fail "the window is $width x $height"
+if [ "$mode" = floating ]; then
+  [ "$width $height" = "869 607" ] || fail "the window is $width x $height"
+else
+  # The tile is what the output leaves beside sway's bar, less its borders.
+  [ "$width" -gt 1800 ] && [ "$height" -gt 900 ] || fail "the window is $width x $height, not tiled"
+fi
 # The compositor ties the window to its desktop entry by its app id.
 app_id=$(swaymsg -t get_tree | jq -r '.. | objects | select(.name? == "GDI+ Warp  マウス操作による領域設定") | .app_id')
 [ "$app_id" = org.example.project1 ] || fail "the window's app id is $app_id"
 grep -q 'zxdg_toplevel_decoration_v1@[0-9]*\.configure(2)' "$work/program.log" \
   || fail "the compositor's decorations were not taken"
 
-# Whether the lower-right handle of the first layout shows: its 2-pixel frame black around
-# its corner. The window's place is read again each time: the compositor may move it.
+# Whether the handle at panel pixel ($1, $2) shows: its 2-pixel frame black around its
+# corner. The window's place is read again each time: the compositor may move it.
 shot=$work/shot.ppm
 handle_shown() {
   read -r x y width height <<<"$(window_rect)"
   "${as_user[@]}" grim -t ppm "$shot" || return 1
-  local header screen_width cx=$((x + 5 + 643)) cy=$((y + 35 + 424))
+  local header screen_width cx=$((x + 5 + $1)) cy=$((y + 35 + $2))
   header=$(head -n 3 "$shot" | wc -c)  # "P6", the size, the largest value
   screen_width=$(sed -n 2p "$shot" | cut -d' ' -f1)
   for d in "-4 0" "3 0" "0 -4" "0 3" "-4 -4" "3 3"; do
@@ -90,12 +105,31 @@ handle_shown() {
       || return 1
   done
 }
-shown=""
-for _ in $(seq 50); do
-  handle_shown && shown=yes && break
-  sleep 0.1
-done
-[ -n "$shown" ] || fail "no handle at the lower-right corner"
+# Waits for the handles at the layout's corners for a panel of $1 x $2 (the client area less
+# the margins), which it prints.
+laid_out_for() {
+  local hw=$(($1 / 2)) hh=$(($2 / 2)) left top
+  left=$((hw / 2)) top=$((hh / 2))
+  for _ in $(seq 50); do
+    handle_shown $((left + hw)) $((top + hh)) && handle_shown "$left" "$top" && echo "$left $top" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+corner=$(laid_out_for $((width - 10)) $((height - 40))) || fail "no layout for the panel of the ${width} x $height window"
+if [ "$mode" = tiled ]; then
+  # A size the user gives it later keeps the shape: its upper-left corner stays.
+  swaymsg '[app_id="org.example.project1"] floating enable, resize set 900 650' > "$work/float.log" 2>&1 \
+    || fail "swaymsg floating: $(cat "$work/float.log")"
+  read -r left top <<<"$corner"
+  kept=""
+  for _ in $(seq 50); do
+    read -r x y width height <<<"$(window_rect)"
+    [ "$width" -lt 1000 ] && handle_shown "$left" "$top" && kept=yes && break
+    sleep 0.1
+  done
+  [ -n "$kept" ] || fail "floating at ${width} x $height, the window did not keep the tiled layout's upper-left corner"
+fi
 
 swaymsg '[title="^GDI"] kill' > "$work/kill.log" 2>&1 || fail "swaymsg kill: $(cat "$work/kill.log")"
 # A watchdog ends the program if the compositor's close does not; away from the test's
@@ -108,4 +142,4 @@ kill "$watchdog" 2>/dev/null
 [ $status -eq 0 ] || fail "exit status $status after the compositor closed the window (143: it did not end)"
 warnings=$(grep -v '^\[' "$work/program.log" || true)
 [ -z "$warnings" ] || fail "warnings: $warnings"
-echo "started, decorated by the compositor, painted and closed with status 0 under sway"
+echo "started, decorated by the compositor, painted ($mode) and closed with status 0 under sway"

@@ -304,15 +304,15 @@ void tst_Raster::linesAndFramesMatchReference()
         quint32 color;
     };
     const Line lines[] = {
-        {3, 5, 60, 5, 1, 0xFF000000},           // flat
-        {7, 2, 7, 40, 1, 0xFF000000},           // upright
-        {2, 3, 61, 30, 1, 0xFF102030},          // shallow
-        {50, 1, 35, 44, 1, 0xFF000000},         // steep, upwards
-        {4.5, 20.5, 40.5, 56.5, 2, 0xFF00FF00}, // diagonal through centres
+        {3, 5, 60, 5, 1, 0xFF000000},                 // flat
+        {7, 2, 7, 40, 1, 0xFF000000},                 // upright
+        {2, 3, 61, 30, 1, 0xFF102030},                // shallow
+        {50, 1, 35, 44, 1, 0xFF000000},               // steep, upwards
+        {4.5, 20.5, 40.5, 56.5, 2, 0xFF00FF00},       // diagonal through centres
         {10, 25, coordinateLimit, 27, 1, 0xFF000000}, // to the limit
-        {-1e6, 50, 1e6, -50, 3, 0x80000080},    // translucent, thick, beyond both sides
-        {30, 30, 30, 30, 2, 0xFF000000},        // a point: nothing
-        {5, 45, 65, 45, 2, 0x00000000},         // transparent: nothing
+        {-1e6, 50, 1e6, -50, 3, 0x80000080},          // translucent, thick, beyond both sides
+        {30, 30, 30, 30, 2, 0xFF000000},              // a point: nothing
+        {5, 45, 65, 45, 2, 0x00000000},               // transparent: nothing
     };
     // Written past the caches through several rectangles, as a large frame would be.
     const RasterTuning tuning = Tuned(TexelSource::Automatic, clip.rectCount() > 1, 64 * 4 * 5);

@@ -336,6 +336,10 @@ private slots:
     void keyboardMovesCorners_data();
     void keyboardMovesCorners();
     void focusShowsTheSelectedCorner();
+    void focusIndicator_data();
+    void focusIndicator();
+    void firstLayoutForTheShownSize_data();
+    void firstLayoutForTheShownSize();
 
 private:
     std::unique_ptr<TApplication> application;
@@ -942,15 +946,25 @@ void tst_Unit1::keyboardMovesCorners()
     PressKeys(keys);
     QVERIFY(panel->Focused());
     QCOMPARE(panel->SelectedCorner(), corner);
-    const QString name = QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name);
+    // What assistive tools read: the panel's item that has the keyboard names the corner
+    // and shows where it is.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel);
+    QCOMPARE(accessible->text(QAccessible::Name), QString("透視変形の楕円"));
+    QAccessibleInterface* item = accessible->focusChild();
+    QVERIFY(item);
+    QCOMPARE(accessible->indexOfChild(item), corner);
+    QVERIFY(item->state().focused);
+    const QString cornerNames[4] = {"左上の角", "右上の角", "左下の角", "右下の角"};
     const QPoint at = designedCorners[corner] + by;
-    QVERIFY2(name.endsWith(QString("の角 %1, %2").arg(at.x()).arg(at.y())), qPrintable(name));
+    QCOMPARE(item->text(QAccessible::Name), cornerNames[corner]);
+    QCOMPARE(item->text(QAccessible::Value), QString("%1, %2").arg(at.x()).arg(at.y()));
     // Tab on from the last corner, or Shift+Tab back from the first, leaves for the button.
     for (int left = 3 - corner; left > 0; --left)
         PressKeys("Tab");
     PressKeys("Tab");
     QVERIFY(byKeys->Button1->hasFocus());
-    QCOMPARE(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name), QString("透視変形の楕円"));
+    QCOMPARE(accessible->text(QAccessible::Name), QString("透視変形の楕円"));
+    QVERIFY(!accessible->focusChild());
     for (int i = 0; i < 4; ++i)
         QCOMPARE(Corner(*panel, i), i == corner ? at : designedCorners[i]);
 
@@ -962,8 +976,8 @@ void tst_Unit1::keyboardMovesCorners()
     QCOMPARE(Render(*panel), Render(*fresh));
 }
 
-// While the panel has the keyboard, a dotted square about the selected corner's handle shows
-// which corner the arrow keys move; nothing else changes, and it goes with the keyboard.
+// While the panel has the keyboard, a ring about the selected corner's handle shows which
+// corner the arrow keys move; nothing else changes, and it goes with the keyboard.
 void tst_Unit1::focusShowsTheSelectedCorner()
 {
     auto form = MakeForm();
@@ -973,7 +987,7 @@ void tst_Unit1::focusShowsTheSelectedCorner()
     PressKeys("Tab Tab");
     QCOMPARE(panel->SelectedCorner(), 1);
     const QImage focused = Render(*panel);
-    const QRect square = QRect(designedCorners[1] - QPoint(6, 6), QSize(12, 12));
+    const QRect square = QRect(designedCorners[1] - QPoint(8, 8), QSize(16, 16));
     int dots = 0;
     for (int y = 0; y < focused.height(); ++y)
         for (int x = 0; x < focused.width(); ++x) {
@@ -999,6 +1013,162 @@ void tst_Unit1::focusShowsTheSelectedCorner()
     PressKeys("Tab Tab Tab");
     QVERIFY(form->Button1->hasFocus());
     QCOMPARE(Render(*panel), unfocused);
+}
+
+void tst_Unit1::firstLayoutForTheShownSize_data()
+{
+    QTest::addColumn<QString>("before"); // what the panel plays before the window is active
+    QTest::addColumn<bool>("laidOutAgain");
+    QTest::newRow("untouched") << "paint" << true;
+    QTest::newRow("a corner dragged") << "paint; down L 214 141; move 220 150; up L 220 150" << false;
+    QTest::newRow("Reset") << "paint; reset; paint" << false;
+}
+
+// A tiling desktop may size the window only after its first paint: a first layout made
+// before the window was first active, untouched since, is made for the size the window has
+// when it becomes active. After that, or once touched, a resize keeps the shape.
+void tst_Unit1::firstLayoutForTheShownSize()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, laidOutAgain);
+    auto form = MakeForm();
+    TMyPanel* panel = PanelOf(*form);
+    Play(*panel, before);
+    const std::array<TGPPointF, 4> first = panel->Corners();
+    // The desktop's size, given as the window shows.
+    form->resize(1069, 807);
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    Render(*panel);
+    const QPoint tiled(1059 / 2 / 2, 767 / 2 / 2);
+    QCOMPARE(Corner(*panel, 0), laidOutAgain ? tiled : QPoint(int(first[0].X), int(first[0].Y)));
+    // A size the user gives it later keeps the shape.
+    const std::array<TGPPointF, 4> shown = panel->Corners();
+    form->resize(900, 650);
+    QTRY_COMPARE(panel->Width(), 890);
+    Render(*panel);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(Corner(*panel, i), QPoint(int(shown[std::size_t(i)].X), int(shown[std::size_t(i)].Y)));
+}
+
+// WCAG's relative luminance and contrast ratio, from the sRGB channels.
+double Luminance(QRgb c)
+{
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+double Contrast(QRgb a, QRgb b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void tst_Unit1::focusIndicator_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QString>("keys"); // from the button
+    QTest::addColumn<QPoint>("corner");
+    const QString left25 = QString("Shift+Left ").repeated(25), up15 = QString("Shift+Up ").repeated(15);
+    for (const double ratio : {1.0, 2.0}) {
+        const QString at = QString(" at %1").arg(ratio);
+        QTest::newRow(qPrintable("inside, where the layout put it" + at)) << ratio << "Tab" << QPoint(214, 141);
+        QTest::newRow(qPrintable("inside, moved by the keys" + at)) << ratio
+                                                                    << "Tab Tab Shift+Left Shift+Left Shift+Left Shift+Left "
+                                                                       "Shift+Down Shift+Down Shift+Down Shift+Down"
+                                                                    << QPoint(603, 181);
+        QTest::newRow(qPrintable("left of the panel" + at)) << ratio << "Tab " + left25 << QPoint(-36, 141);
+        QTest::newRow(qPrintable("above and right of it" + at))
+            << ratio << "Tab Tab " + up15 + QString("Shift+Right ").repeated(25) << QPoint(893, -9);
+        QTest::newRow(qPrintable("below it" + at))
+            << ratio << "Shift+Tab " + QString("Shift+Down ").repeated(16) << QPoint(643, 584);
+    }
+}
+
+// Where the selected corner is, with the keyboard in the panel, at ratios 1 and 2: the
+// indicator is black at least 2 device pixels thick at ratio 1 (two pixels at any ratio),
+// and everything about it stands out from it at least 3:1; inside the panel it is about the
+// handle, and for a corner outside it lies inside the panel's edge, nearest the corner.
+// Nothing else changes.
+void tst_Unit1::focusIndicator()
+{
+    QFETCH(double, ratio);
+    QFETCH(QString, keys);
+    QFETCH(QPoint, corner);
+    auto form = MakeForm();
+    TMyPanel* panel = ShowLaidOut(*form);
+    QVERIFY(panel);
+    PressKeys(keys);
+    QVERIFY(panel->Focused());
+    QCOMPARE(Corner(*panel, panel->SelectedCorner()), corner);
+    const auto shoot = [&] {
+        QImage shot(QSize(qCeil(859 * ratio), qCeil(567 * ratio)), QImage::Format_RGB32);
+        shot.setDevicePixelRatio(ratio);
+        panel->render(&shot);
+        return shot;
+    };
+    const QImage focused = shoot();
+    form->Button1->setFocus();
+    QVERIFY(!panel->Focused());
+    const QImage plain = shoot();
+
+    // Where the indicator may lie, in panel pixels: about the handle, or inside the bevel
+    // within reach of the panel's point nearest the corner.
+    const QPoint nearest(std::clamp(corner.x(), 1, 857), std::clamp(corner.y(), 1, 565));
+    const bool inside = nearest == corner;
+    const QRect allowed = inside ? QRect(corner - QPoint(8, 8), QSize(16, 16))
+                                 : QRect(nearest - QPoint(18, 18), QSize(36, 36)).intersected(QRect(1, 1, 857, 565));
+    const QRect device(QPoint(qFloor(allowed.left() * ratio), qFloor(allowed.top() * ratio)),
+                       QPoint(qCeil((allowed.right() + 1) * ratio) - 1, qCeil((allowed.bottom() + 1) * ratio) - 1));
+    const int thick = qRound(2 * ratio);
+    const QRgb black = qRgb(0, 0, 0);
+    int dark = 0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) {
+            if (focused.pixel(x, y) == plain.pixel(x, y))
+                continue;
+            QVERIFY2(device.contains(x, y),
+                     qPrintable(QString("%1,%2 changed, outside %3,%4 %5x%6")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(device.x())
+                                    .arg(device.y())
+                                    .arg(device.width())
+                                    .arg(device.height())));
+            if (focused.pixel(x, y) != black)
+                continue;
+            ++dark;
+            // Thick: the pixel lies in a square of `thick` black pixels.
+            bool inSquare = false;
+            for (int oy = 0; oy < thick && !inSquare; ++oy)
+                for (int ox = 0; ox < thick && !inSquare; ++ox) {
+                    bool all = true;
+                    for (int sy = 0; sy < thick && all; ++sy)
+                        for (int sx = 0; sx < thick && all; ++sx) {
+                            const QPoint p(x - ox + sx, y - oy + sy);
+                            all = focused.rect().contains(p) && focused.pixel(p) == black;
+                        }
+                    inSquare = all;
+                }
+            QVERIFY2(inSquare, qPrintable(QString("%1,%2: thinner than %3").arg(x).arg(y).arg(thick)));
+            // Distinct: what touches it is black too, or stands out from it 3:1.
+            for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                const QPoint n = QPoint(x, y) + d;
+                if (!focused.rect().contains(n) || focused.pixel(n) == black)
+                    continue;
+                QVERIFY2(Contrast(focused.pixel(n), black) >= 3.0,
+                         qPrintable(QString("%1,%2 next to the indicator: %3:1")
+                                        .arg(n.x())
+                                        .arg(n.y())
+                                        .arg(Contrast(focused.pixel(n), black))));
+            }
+        }
+    // At least as large as a 2-pixel ring about the 6 x 6 handle: 4 x 6 x 2 pixels.
+    QVERIFY2(dark >= qRound(48 * ratio * ratio), qPrintable(QString("%1 black pixels").arg(dark)));
 }
 
 QTEST_MAIN(tst_Unit1)

@@ -12,9 +12,6 @@ public:
     // The device context of the paint in progress; null outside a paint.
     HDC Handle() const { return handle; }
     void FillRect(const TRect& rect, TColor color);
-    // The dotted outline that shows which part of a control has the keyboard: every other
-    // pixel along the rectangle's inside edge, in the window text's colour.
-    void DrawFocusRect(const TRect& rect);
 
 private:
     friend class TPanel;

@@ -24,6 +24,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class TPanel : public QWidget {
 public:
     // The panel is owned by `AOwner` (destroyed with it) but shows only once it has a parent.
@@ -51,9 +53,31 @@ public:
     bool TabStop() const { return focusPolicy() == Qt::TabFocus; }
     // Whether the panel has the keyboard.
     bool Focused() const { return hasFocus(); }
+    // Whether the panel's window is the active one, which the desktop makes it once it has
+    // placed and sized it (WindowActivated tells when).
+    bool WindowActive() const { return isActiveWindow(); }
 
     // What assistive tools say of the control: its name and what it is for.
     void SetAccessibleText(const String& name, const String& description);
+    // Parts of the control that assistive tools find inside it, by name, each a spin box
+    // showing a value (SetAccessibleValue); the control is then a group of them. While the
+    // control has the keyboard, the item SetAccessibleFocus names has it, and screen readers
+    // say its name and value, and the value again as it changes.
+    void SetAccessibleItems(const std::vector<String>& names);
+    void SetAccessibleValue(int item, const String& value, const TRect& bounds);
+    void SetAccessibleFocus(int item);
+    // A sentence screen readers say at once, wherever the keyboard is (a notification).
+    void Announce(const String& text);
+
+    // What assistive tools read of the items.
+    struct AccessibleItem {
+        String name;
+        String value;
+        TRect bounds; // in the panel's pixels
+    };
+    const std::vector<AccessibleItem>& AccessibleItems() const { return accessibleItems; }
+    int AccessibleFocus() const { return accessibleFocus; }
+    const String& Announcement() const { return announcement; }
 
     // A repaint when the window system next paints; Repaint paints before it returns, of the
     // whole picture the pixels where it may differ from what the panel shows.
@@ -72,6 +96,8 @@ protected:
     virtual void DoExit();
     // A key pressed while the panel has the keyboard; setting `Key` to 0 takes it.
     virtual void KeyDown(WORD& Key, TShiftState Shift);
+    // The panel's window has become the active one.
+    virtual void WindowActivated();
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -101,4 +127,7 @@ private:
     TColor color = clBtnFace;
     bool parentBackground = true;
     bool doubleBuffered = false;
+    std::vector<AccessibleItem> accessibleItems;
+    int accessibleFocus = -1;
+    String announcement;
 };

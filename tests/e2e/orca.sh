@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# What a screen reader says, heard through Orca itself on the test's own D-Bus session, its
+# speech read from its debug log (no sound device needed): Tab into the panel names it, the
+# corner and where it is; each arrow key says the new place, and after a key held down the
+# last one; Tab and Shift+Tab between corners say the corner and its place; Reset says that
+# the corners are back, with the selected one's place. Each step waits for its words in the
+# log. Orca runs once for a user, so where another one runs for this user the test is
+# skipped (77). Usage, in an X server and a D-Bus session: orca.sh PROGRAM
+set -u
+program=$1
+work=$(mktemp -d)
+orca=""
+# Orca takes its time over SIGTERM; nothing of it needs keeping.
+trap '[ -n "$orca" ] && kill -KILL "$orca" 2>/dev/null; kill $(jobs -p) 2>/dev/null; wait; rm -rf "$work"' EXIT
+if pgrep -u "$(id -u)" -x orca > /dev/null; then
+  echo "SKIP: another Orca runs for this user, and Orca runs once for a user"
+  exit 77
+fi
+# Orca's settings, and those of the desktop's services it starts, in folders of the test's own.
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+log=$work/orca.log
+fail() { echo "FAIL: $*"; echo "Orca said:"; spoken 0 | sed 's/^/  /'; exit 1; }
+# What Orca has said since line $1 of its log, a line a sentence.
+spoken() { tail -n +"$(($1 + 1))" "$log" 2>/dev/null | tr -d '\r' | sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)' *{.*/\1/p"; }
+lines() { wc -l < "$log"; }
+# Waits until Orca has said, since line $1, a sentence holding $2 (fixed text).
+hear() {
+  for _ in $(seq 300); do
+    spoken "$1" | grep -qF -- "$2" && return 0
+    kill -0 "$orca" 2>/dev/null || fail "Orca ended"
+    sleep 0.1
+  done
+  fail "Orca did not say \"$2\""
+}
+# Presses keys, then waits for each expected sentence in turn.
+step() {
+  local keys=$1 from
+  shift
+  from=$(lines)
+  xdotool key --delay 30 $keys
+  for sentence in "$@"; do hear "$from" "$sentence"; done
+  echo "$keys:"
+  # Less Orca's echo of the keys themselves.
+  spoken "$from" | grep -v ' $' | sed 's/^/  /'
+}
+
+# Orca writes its log a block at a time, except to a terminal, which it writes a line at a
+# time: its log goes to a terminal of script(1)'s, which writes it to the file as it comes.
+script -qfc "orca --disable braille --debug-file=/dev/tty" "$log" > /dev/null 2>&1 & terminal=$!
+for _ in $(seq 300); do
+  orca=$(pgrep -x orca -P "$terminal") && break
+  sleep 0.1
+done
+[ -n "$orca" ] || fail "Orca did not start"
+hear 0 "Screen reader on."
+"$program" > "$work/program.log" 2>&1 & pid=$!
+window=$(xdotool search --sync --name '^GDI\+ Warp' | head -1)
+from=$(lines)
+xdotool windowfocus --sync "$window"
+hear "$from" "リセット push button."
+
+step Tab "透視変形の楕円 panel." "左上の角 214, 141 spin button."
+step Right "215, 141"
+step Down "215, 142"
+step Tab "右上の角 643, 141 spin button."
+step shift+Tab "左上の角 215, 142 spin button."
+# A key held down: autorepeat is presses in a row.
+step "$(printf 'Right %.0s' $(seq 20))" "235, 142"
+step "shift+Tab" "リセット push button."
+step space "四隅を元に戻しました 左上の角 214, 141"
+kill -TERM "$pid"
+wait "$pid" || fail "the program ended with status $?"
+echo "orca: the panel, its corners and their places, and Reset, spoken by Orca"
