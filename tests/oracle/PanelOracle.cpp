@@ -106,7 +106,8 @@ QRgb Over(QRgb source, QRgb dest)
     const unsigned keep = 255 - qAlpha(source);
     auto channel = [&](int shift) {
         const unsigned d = (dest >> shift) & 0xFF, s = (source >> shift) & 0xFF;
-        return (s + (2 * d * keep + 255) / 510) << shift;
+        const unsigned t = d * keep;
+        return (s + ((t + (t >> 8) + 128) >> 8)) << shift;
     };
     return channel(24) | channel(16) | channel(8) | channel(0);
 }

@@ -51,8 +51,9 @@ inline constexpr double bezierExcess = 0.00028;
 // rounded half away from zero, and at least one.
 int DeviceThickness(double width, double ratio);
 
-// "Over" for premultiplied pixels: each channel of `dest` times (255 - alpha) / 255, rounded
-// to nearest, plus the source's.
+// "Over" for premultiplied pixels as QPainter draws it: each channel of `dest` times
+// (255 - alpha), divided by 255 as t / 255 ~ (t + t / 256 + 128) / 256 (which rounds to
+// nearest but for a few products just past a half, where it rounds down), plus the source's.
 QRgb Over(QRgb premultipliedSource, QRgb dest);
 
 // The perspective map of `rect`'s corners onto `corners` (upper-left, upper-right,
@@ -88,9 +89,11 @@ struct DevicePoint {
 // The line's pixels: along its major axis (the one it runs further along, x where equal)
 // every pixel whose centre lies in [start, end) of the ends ordered along it; across, at
 // that centre, the `thickness` pixels from floor(v + (1 - thickness) / 2), v the line's
-// place across there. Calls put(x, y) for each pixel within `clip`.
+// place across there. Calls put(x, y) for each pixel within `clip`. Where v lies exactly on a
+// whole number, sums in doubles may round either way: `lowerAtTies` takes the pixels one
+// lower there.
 template <class Put>
-void LinePixels(DevicePoint a, DevicePoint b, int thickness, const QRect& clip, Put&& put);
+void LinePixels(DevicePoint a, DevicePoint b, int thickness, const QRect& clip, Put&& put, bool lowerAtTies = false);
 // The frame's pixels: those whose centres lie within [edge - t/2, edge + t/2) of one of the
 // rectangle's edges, across the rectangle's extent grown by t/2 the same way.
 template <class Put>
@@ -129,7 +132,7 @@ long long FloorDiv(__int128 n, __int128 d);
 }
 
 template <class Put>
-void LinePixels(DevicePoint a, DevicePoint b, int thickness, const QRect& clip, Put&& put)
+void LinePixels(DevicePoint a, DevicePoint b, int thickness, const QRect& clip, Put&& put, bool lowerAtTies)
 {
     const bool steep = std::llabs(b.y4 - a.y4) > std::llabs(b.x4 - a.x4);
     long long u1 = steep ? a.y4 : a.x4, v1 = steep ? a.x4 : a.y4;
@@ -150,7 +153,7 @@ void LinePixels(DevicePoint a, DevicePoint b, int thickness, const QRect& clip, 
         const __int128 c = 4 * __int128(k) + 2;
         // 4 (v + (1 - t) / 2) = (v1 d + (c - u1)(v2 - v1)) / d + 2 (1 - t)
         const __int128 n = __int128(v1) * d + (c - u1) * __int128(v2 - v1) + __int128(2) * (1 - thickness) * d;
-        const long long from = detail::FloorDiv(n, __int128(4) * d);
+        const long long from = detail::FloorDiv(n, __int128(4) * d) - (lowerAtTies && n % (__int128(4) * d) == 0);
         for (long long w = std::max<long long>(from, vLow); w < from + thickness && w <= vHigh; ++w)
             steep ? put(int(w), int(k)) : put(int(k), int(w));
     }
