@@ -4,11 +4,15 @@
 // and the damage of a changed device map.
 #include "PanelOracle.h"
 
+#include "drawing/DeviceContext.h"
+#include "drawing/RetainedDrawing.h"
 #include "geometry/Perspective.h"
 #include "raster/Queue.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTest>
+#include <QTransform>
 
 #include <random>
 
@@ -37,6 +41,24 @@ QImage Source()
     return source;
 }
 
+// A face, a square tiled with a texture and its outline, the square's corner at `corner`.
+void DrawScene(DeviceContext& dc, QPoint corner, const QImage& texture)
+{
+    dc.FillSolidRect(0, 0, 200, 100, 0xFFFFFF);
+    RasterQueue& queue = *dc.Raster();
+    const Polygon square{{20, 20}, {double(corner.x()), 20}, {double(corner.x()), double(corner.y())}, {20, double(corner.y())}};
+    queue.FillShape({square}, FillRule::EvenOdd, texture);
+    queue.StrokeLine(20, 20, corner.x(), corner.y(), queue.Map().Thickness(1), 0xFF000000);
+}
+
+QImage StoreImage(double ratio)
+{
+    QImage image(qCeil(200 * ratio), qCeil(100 * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::gray);
+    return image;
+}
+
 QRgb Pixel(const QImage& image, int x, int y)
 {
     return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
@@ -56,6 +78,8 @@ private slots:
     void degeneracyAtItsThreshold();
     void changedMapDamagesEverything_data();
     void changedMapDamagesEverything();
+    void unpresentedRecordingIsUpdated_data();
+    void unpresentedRecordingIsUpdated();
 };
 
 void tst_Rules::overOnAnyGround_data()
@@ -201,29 +225,87 @@ void tst_Rules::changedMapDamagesEverything_data()
 {
     QTest::addColumn<double>("ratio");
     QTest::addColumn<QPointF>("offset");
-    QTest::addRow("another ratio") << 1.25 << QPointF(0, 0);
-    QTest::addRow("another fraction") << 1.0 << QPointF(0.5, 0);
-    QTest::addRow("another origin") << 1.0 << QPointF(1, 0);
+    QTest::addColumn<QRect>("area");
+    const QRect area(0, 0, 200, 100);
+    QTest::addRow("another ratio") << 1.25 << QPointF(0, 0) << area;
+    QTest::addRow("another fraction") << 1.0 << QPointF(0.5, 0) << area;
+    QTest::addRow("another origin") << 1.0 << QPointF(1, 0) << area;
+    QTest::addRow("another area") << 1.0 << QPointF(0, 0) << QRect(0, 0, 200, 101);
 }
 
-// Two queues of the same calls on different maps draw different pictures: the damage between
-// them is the whole area, and on one map nothing.
+// Two queues of the same calls on different maps, or areas, draw different pictures: the
+// damage between them is the whole area, and on one map and area nothing.
 void tst_Rules::changedMapDamagesEverything()
 {
     QFETCH(double, ratio);
     QFETCH(QPointF, offset);
+    QFETCH(QRect, area);
     RasterContext context;
-    const QRect area(0, 0, 200, 100);
-    auto queue = [&](const DeviceMap& map) {
-        auto q = std::make_unique<RasterQueue>(map, area, context);
+    auto queue = [&](const DeviceMap& map, const QRect& on = QRect(0, 0, 200, 100)) {
+        auto q = std::make_unique<RasterQueue>(map, on, context);
         q->FillRect(0, 0, 200, 100, 0xFFFFFFFF);
         q->StrokeLine(10, 10, 190, 90, 1, 0xFF000000);
         return q;
     };
     const auto last = queue(MakeDeviceMap(1, {})), same = queue(MakeDeviceMap(1, {})),
-               moved = queue(MakeDeviceMap(ratio, offset));
+               moved = queue(MakeDeviceMap(ratio, offset), area);
     QVERIFY(same->Damage(*last).isEmpty());
     QCOMPARE(moved->Damage(*last), QRegion(area));
+}
+
+void tst_Rules::unpresentedRecordingIsUpdated_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<bool>("recordAgain");
+    for (const double ratio : {1.0, 1.5})
+        for (const bool again : {false, true})
+            QTest::addRow("%g, %s", ratio, again ? "recorded again" : "updated") << ratio << again;
+}
+
+// A recording that no paint presented (its window not exposed) is taken as shown with none of
+// its pixels rendered: what it changed is handed back to update, once, and a recording made
+// before that update asks for those pixels too, though nothing changed since.
+void tst_Rules::unpresentedRecordingIsUpdated()
+{
+    QFETCH(double, ratio);
+    QFETCH(bool, recordAgain);
+    QImage texture(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            texture.setPixel(x, y, qRgb(x * 36, y * 50, (x + y) % 2 ? 255 : 0));
+    QPoint corner(120, 70);
+    RetainedDrawing drawing;
+    auto draw = [&](DeviceContext& dc) { DrawScene(dc, corner, texture); };
+    auto full = [&] {
+        QImage image = StoreImage(ratio);
+        DeviceContext dc(image);
+        draw(dc);
+        return image;
+    };
+    auto present = [&](QImage& store, const QRegion& logical) {
+        store.paintEngine()->setSystemClip(QTransform::fromScale(ratio, ratio).map(logical));
+        const QRegion left = drawing.Present(store, &store, draw);
+        store.paintEngine()->setSystemClip(QRegion());
+        return left;
+    };
+    QImage store = StoreImage(ratio);
+    QCOMPARE(present(store, QRect(0, 0, 200, 100)), QRegion());
+    QCOMPARE(store, full());
+
+    corner = {160, 90};
+    QVERIFY(!drawing.Record({200, 100}, ratio, {}, draw).isEmpty());
+    QRegion toUpdate = drawing.FinishRepaint();
+    QVERIFY(!toUpdate.isEmpty());
+    QCOMPARE(drawing.FinishRepaint(), QRegion());
+    if (recordAgain) {
+        toUpdate = drawing.Record({200, 100}, ratio, {}, draw);
+        QVERIFY(!toUpdate.isEmpty());
+    }
+    QCOMPARE(present(store, toUpdate), QRegion());
+    QCOMPARE(drawing.FinishRepaint(), QRegion());
+    QCOMPARE(store, full());
+    QCOMPARE(drawing.Record({200, 100}, ratio, {}, draw), QRegion());
+    QCOMPARE(drawing.FinishRepaint(), QRegion());
 }
 
 QTEST_APPLESS_MAIN(tst_Rules)
