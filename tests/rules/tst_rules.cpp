@@ -74,6 +74,8 @@ private slots:
     void overOnAnyGround();
     void linesFollowTheirRule_data();
     void linesFollowTheirRule();
+    void framesFollowTheirRule_data();
+    void framesFollowTheirRule();
     void degeneracyAtItsThreshold_data();
     void degeneracyAtItsThreshold();
     void changedMapDamagesEverything_data();
@@ -186,6 +188,47 @@ void tst_Rules::linesFollowTheirRule()
                                  .arg(a.y())
                                  .arg(b.x())
                                  .arg(b.y())
+                                 .arg(thickness)));
+    }
+}
+
+void tst_Rules::framesFollowTheirRule_data()
+{
+    linesFollowTheirRule_data();
+}
+
+// Rectangles' outlines of every thickness, where half of it puts an edge's band on pixel
+// centres (at 1.25 and 1.5) as well as between them.
+void tst_Rules::framesFollowTheirRule()
+{
+    QFETCH(double, ratio);
+    QFETCH(QPointF, offset);
+    RasterContext context;
+    std::mt19937 random(unsigned(ratio * 1000 + offset.y()));
+    const QRect area(0, 0, 320, 240);
+    const DeviceMap map = MakeDeviceMap(ratio, offset);
+    for (int n = 0; n < 200; ++n) {
+        const QPoint at(int(random() % 300) - 40, int(random() % 220) - 40);
+        const QSize size(int(random() % 40), int(random() % 40));
+        const int thickness = int(1 + random() % 6);
+        QImage image(area.size(), QImage::Format_RGB32), expected(area.size(), QImage::Format_RGB32);
+        image.fill(0xFFFFFFFF);
+        expected.fill(0xFFFFFFFF);
+        RasterQueue queue(map, area, context);
+        queue.StrokeFrame(at.x(), at.y(), size.width(), size.height(), thickness, 0xFF000000);
+        queue.Render(image, QRegion(area));
+        auto device = [&](QPoint p) {
+            return oracle::DevicePoint{std::llround(4 * (p.x() * ratio + offset.x())),
+                                       std::llround(4 * (p.y() * ratio + offset.y()))};
+        };
+        oracle::FramePixels(device(at), device(at + QPoint(size.width(), size.height())), thickness, area,
+                            [&](int x, int y) { expected.setPixel(x, y, 0xFF000000); });
+        if (image != expected)
+            QFAIL(qPrintable(QString("the frame %1 x %2 at (%3, %4), %5 pixels thick, differs")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(at.x())
+                                 .arg(at.y())
                                  .arg(thickness)));
     }
 }
