@@ -185,6 +185,11 @@ Corners RandomCorners(const QString& kind, const Corners& layout, std::mt19937& 
             c[k] = QPointF(a * wa + b * wb + d * (1 - wa - wb)).toPoint();
             if (Convex(c) || Thinnest(c) < 0.01)
                 continue;
+        } else if (kind == "collinear") {
+            // Three corners on one line: no map, and no fill.
+            const QPoint from = c[0], step(1 + int(random() % 40), int(random() % 9) - 4);
+            c[1] = from + step * int(3 + random() % 8);
+            c[3] = from + step * int(11 + random() % 6);
         } else if (kind == "near-degenerate") {
             // Three corners all but on one line: the fourth's distance from the line through
             // two others a few thousandths of a pixel to a pixel.
@@ -206,7 +211,7 @@ Corners RandomCorners(const QString& kind, const Corners& layout, std::mt19937& 
                     p += QPoint(spread(1), spread(1)) * std::pow(10.0, 3 + (random() % 1000) / 300.0);
             if (Thinnest(c) < 0.01 || !CrossesPanel(c, layout))
                 continue;
-        } else if (!Convex(c) || Thinnest(c) < 0.01) {
+        } else if (kind == "convex" && (!Convex(c) || Thinnest(c) < 0.01)) {
             continue;
         }
         // Each corner is then dragged from its place in the layout, which no corner dragged
@@ -307,10 +312,13 @@ void tst_Picture::panelMatchesItsMathematics_data()
     QTest::addColumn<double>("ratio");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<bool>("textured");
     unsigned seed = 1;
     for (const char* kind : {"convex", "concave", "near-degenerate", "crossing", "far outside"})
         for (const double ratio : {1.0, 1.25, 1.5, 2.0, 3.0})
-            QTest::addRow("%s at %g", kind, ratio) << ratio << QString(kind) << seed++;
+            QTest::addRow("%s at %g", kind, ratio) << ratio << QString(kind) << seed++ << true;
+    QTest::addRow("collinear at 1.5") << 1.5 << QString("collinear") << seed++ << true;
+    QTest::addRow("convex, no texture file, at 1.25") << 1.25 << QString("convex") << seed++ << false;
 }
 
 // Every device pixel of the panel's full paint is the oracle's, but for those in the band along
@@ -321,9 +329,11 @@ void tst_Picture::panelMatchesItsMathematics()
     QFETCH(double, ratio);
     QFETCH(QString, kind);
     QFETCH(unsigned, seed);
+    QFETCH(bool, textured);
     std::mt19937 random(seed);
     const QImage texture = RandomTexture(random);
-    QVERIFY(WriteFile(TextureFile(), Png(texture)));
+    if (textured)
+        QVERIFY(WriteFile(TextureFile(), Png(texture)));
 
     Window w(ScreenOf(ratio));
     QVERIFY(w.Ready());
