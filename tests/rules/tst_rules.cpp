@@ -6,7 +6,9 @@
 
 #include "drawing/DeviceContext.h"
 #include "drawing/RetainedDrawing.h"
+#include "geometry/Flatten.h"
 #include "geometry/Perspective.h"
+#include "geometry/Warp.h"
 #include "raster/Queue.h"
 
 #include <QPaintEngine>
@@ -78,6 +80,8 @@ private slots:
     void framesFollowTheirRule();
     void degeneracyAtItsThreshold_data();
     void degeneracyAtItsThreshold();
+    void figuresOfThreePointsEncloseTheirTriangle_data();
+    void figuresOfThreePointsEncloseTheirTriangle();
     void changedMapDamagesEverything_data();
     void changedMapDamagesEverything();
     void unpresentedRecordingIsUpdated_data();
@@ -262,6 +266,35 @@ void tst_Rules::degeneracyAtItsThreshold()
         points[size_t(i)] = {corners[size_t(i)].X, corners[size_t(i)].Y};
     QCOMPARE(built, oracle::Perspective::Of(QRectF(0, 0, 100, 100), points).has_value());
     QCOMPARE(built, height > 0.001f);
+}
+
+void tst_Rules::figuresOfThreePointsEncloseTheirTriangle_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addRow("two points") << 2;
+    QTest::addRow("three points") << 3;
+    QTest::addRow("four points") << 4;
+}
+
+// A figure of three points encloses a triangle, which flattening and the warp keep; one of two
+// encloses nothing and goes.
+void tst_Rules::figuresOfThreePointsEncloseTheirTriangle()
+{
+    QFETCH(int, points);
+    const TGPPointF ring[4] = {{10, 10}, {90, 10}, {90, 60}, {10, 60}};
+    Path path;
+    for (int i = 0; i < points; ++i) {
+        path.points.push_back(ring[i]);
+        path.types.push_back(i == 0 ? PathPointTypeStart : PathPointTypeLine);
+    }
+    path.types.back() |= PathPointTypeCloseSubpath;
+    const Polygons flat = FlattenPath(path, 0.25);
+    QCOMPARE(flat.size(), points >= 3 ? 1u : 0u);
+    if (points >= 3)
+        QCOMPARE(flat[0].size(), size_t(points));
+    // Onto the same rectangle: the map is the identity, and the figure stays as it was.
+    QVERIFY(WarpPath(path, {{{0, 0}, {100, 0}, {0, 100}, {100, 100}}}, {0, 0, 100, 100}, 0.25));
+    QCOMPARE(path.points.size(), points >= 3 ? size_t(points) : 0u);
 }
 
 void tst_Rules::changedMapDamagesEverything_data()
