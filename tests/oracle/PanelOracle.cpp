@@ -176,6 +176,34 @@ QPointF Perspective::Forward(long double u, long double v, bool* front) const
     return {double(x / w), double(y / w)};
 }
 
+FillSample FillAt(const Perspective& map, const QRectF& ellipse, QPointF p, double band)
+{
+    const Perspective::Back back = map.Inverse(p.x(), p.y());
+    if (!back.front)
+        return {};
+    const Real cx = ellipse.center().x(), cy = ellipse.center().y(), a = ellipse.width() / 2, b = ellipse.height() / 2;
+    // The distance from the centre, as a fraction of the ellipse's there, and its derivative
+    // through the inverse map: their quotient is the distance from the curve, exact where
+    // the map is affine.
+    const Real nu = (back.u - cx) / a, nv = (back.v - cy) / b, rho = std::hypot(nu, nv);
+    const Real f = rho - 1;
+    const Real fu = rho > 0 ? nu / (a * rho) : 0, fv = rho > 0 ? nv / (b * rho) : 0;
+    const Real gx = fu * back.du_dx + fv * back.dv_dx, gy = fu * back.du_dy + fv * back.dv_dy;
+    const Real gradient = std::hypot(gx, gy);
+    // The same from the conic's equation in the plane, q^2 (rho^2 - 1) with q the inverse
+    // map's weight, which holds where the map passes through infinity (there rho grows
+    // without bound, and its quotient alone would place the curve).
+    const Real q = back.weight, e = q * q * (rho * rho - 1);
+    const Real ex = 2 * q * (rho * rho - 1) * back.dq_dx + 2 * q * q * rho * gx;
+    const Real ey = 2 * q * (rho * rho - 1) * back.dq_dy + 2 * q * q * rho * gy;
+    const Real conicGradient = std::hypot(ex, ey);
+    const bool nearRho = std::abs(f / gradient) <= band || (f >= 0 && f <= band * gradient + bezierExcess);
+    const bool nearConic = std::abs(e / conicGradient) <= band
+        || (e >= 0 && e <= band * conicGradient + q * q * ((1 + bezierExcess) * (1 + bezierExcess) - 1));
+    return {true, f < 0, rho > 0 && nearRho && nearConic,
+            double(std::copysign(std::max(std::abs(f / gradient), std::abs(e / conicGradient)), f))};
+}
+
 Picture Draw(const Scene& scene, QSize deviceSize)
 {
     Picture picture;
@@ -210,42 +238,21 @@ Picture Draw(const Scene& scene, QSize deviceSize)
             if (!map)
                 continue;
             const double x = (i + 0.5 - scene.origin.x()) / r;
-            const Perspective::Back back = map->Inverse(x, y);
-            if (!back.front)
+            const FillSample sample = FillAt(*map, rect, {x, y}, band / r);
+            if (!sample.front)
                 continue;
-            // The distance from the centre, as a fraction of the ellipse's there, and its
-            // derivative by device pixel through the inverse map: their quotient is the
-            // distance from the curve, exact where the map is affine.
-            const Real nu = (back.u - cx) / a, nv = (back.v - cy) / b, rho = std::hypot(nu, nv);
-            const Real f = rho - 1;
-            const Real fu = rho > 0 ? nu / (a * rho) : 0, fv = rho > 0 ? nv / (b * rho) : 0;
-            const Real gx = (fu * back.du_dx + fv * back.dv_dx) / r, gy = (fu * back.du_dy + fv * back.dv_dy) / r;
-            const Real gradient = std::hypot(gx, gy);
             const QRgb filled = Over(scene.texture.pixel(Wrap((long long)std::floor(x), scene.texture.width()),
                                                          Wrap((long long)std::floor(y), scene.texture.height())),
                                      face);
-            // The same from the conic's equation in the device plane, q^2 (rho^2 - 1) with q the
-            // inverse map's weight, which is exact where the map passes through infinity (there
-            // rho grows without bound, and its quotient alone would place the curve).
-            const Real q = back.weight, e = q * q * (rho * rho - 1);
-            const Real ex = (2 * q * (rho * rho - 1) * back.dq_dx) / r + 2 * q * q * rho * gx;
-            const Real ey = (2 * q * (rho * rho - 1) * back.dq_dy) / r + 2 * q * q * rho * gy;
-            const Real conicGradient = std::hypot(ex, ey);
-            const Real distance = std::copysign(std::max(std::abs(f / gradient), std::abs(e / conicGradient)), f);
-            const bool nearRho = std::abs(f / gradient) <= band || (f >= 0 && f <= band * gradient + bezierExcess);
-            const bool nearConic = std::abs(e / conicGradient) <= band
-                || (e >= 0 && e <= band * conicGradient + q * q * ((1 + bezierExcess) * (1 + bezierExcess) - 1));
-            const bool inBand = rho > 0 && nearRho && nearConic;
-            if (f < 0)
+            if (sample.inside)
                 expected[i] = filled;
-            if (inBand) {
-                either[i] = f < 0 ? face : filled;
-                picture.distance[size_t(j) * deviceSize.width() + i] = float(distance);
+            if (sample.uncertain) {
+                either[i] = sample.inside ? face : filled;
+                picture.distance[size_t(j) * deviceSize.width() + i] = float(sample.distance * r);
                 ++picture.bandPixels;
             }
         }
     }
-
     // The outline's sides, then the handles, in opaque black over everything.
     const QRect clip(QPoint(), deviceSize);
     auto black = [&](int x, int y) {

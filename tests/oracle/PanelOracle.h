@@ -81,6 +81,18 @@ private:
     long double centreSign = 1;
 };
 
+// Whether the fill covers logical point `p`: the ellipse's equation at its source point, in
+// front of the horizon; and whether it lies within `band` of the curve (the distance, signed,
+// negative inside, the larger of two first-order estimates), or between the ellipse and the
+// Beziers beyond it, where the fill may go either way.
+struct FillSample {
+    bool front = false;
+    bool inside = false;
+    bool uncertain = false;
+    double distance = 0;
+};
+FillSample FillAt(const Perspective& map, const QRectF& ellipse, QPointF p, double band);
+
 // Device pixels of a line or a frame, by the raster's rules stated afresh: `device` gives
 // each end's device coordinates, exact in quarters of a pixel.
 struct DevicePoint {

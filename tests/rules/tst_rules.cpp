@@ -7,6 +7,7 @@
 #include "drawing/DeviceContext.h"
 #include "drawing/RetainedDrawing.h"
 #include "geometry/Flatten.h"
+#include "geometry/Limit.h"
 #include "geometry/Perspective.h"
 #include "geometry/Warp.h"
 #include "raster/Queue.h"
@@ -61,6 +62,19 @@ QImage StoreImage(double ratio)
     return image;
 }
 
+// Whether p lies inside the path's figures by the even-odd rule.
+bool InsideEvenOdd(const Path& path, QPointF p)
+{
+    bool inside = false;
+    for (const Figure& figure : Figures(path))
+        for (std::size_t i = figure.first; i <= figure.last; ++i) {
+            const TGPPointF a = path.points[i], b = path.points[i == figure.last ? figure.first : i + 1];
+            if ((a.Y > p.y()) != (b.Y > p.y()) && p.x() < a.X + (p.y() - a.Y) * (double(b.X) - a.X) / (double(b.Y) - a.Y))
+                inside = !inside;
+        }
+    return inside;
+}
+
 QRgb Pixel(const QImage& image, int x, int y)
 {
     return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
@@ -80,6 +94,8 @@ private slots:
     void framesFollowTheirRule();
     void degeneracyAtItsThreshold_data();
     void degeneracyAtItsThreshold();
+    void warpIsExactWithinTheLimit_data();
+    void warpIsExactWithinTheLimit();
     void figuresOfThreePointsEncloseTheirTriangle_data();
     void figuresOfThreePointsEncloseTheirTriangle();
     void changedMapDamagesEverything_data();
@@ -266,6 +282,64 @@ void tst_Rules::degeneracyAtItsThreshold()
         points[size_t(i)] = {corners[size_t(i)].X, corners[size_t(i)].Y};
     QCOMPARE(built, oracle::Perspective::Of(QRectF(0, 0, 100, 100), points).has_value());
     QCOMPARE(built, height > 0.001f);
+}
+
+void tst_Rules::warpIsExactWithinTheLimit_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        QTest::addRow("corners %u", seed) << seed;
+}
+
+// Corners up to ten times coordinateLimit away, of any shape: the warped ellipse, clipped to
+// the limit, has the even-odd interior the ellipse's equation gives every point within it,
+// but those within the warp's tolerance of the curve (and a 16th of a pixel, a 32-bit
+// float's step near the limit).
+void tst_Rules::warpIsExactWithinTheLimit()
+{
+    QFETCH(unsigned, seed);
+    std::mt19937 random(seed);
+    const QRect ellipse(214, 141, 429, 283);
+    std::array<TGPPointF, 4> corners;
+    std::array<QPointF, 4> points;
+    auto far = [&] { return float((int(random() % 2001) - 1000) * std::pow(10.0, (random() % 500) / 100.0 + 2)); };
+    Path path;
+    for (;;) {
+        for (int i = 0; i < 4; ++i) {
+            corners[size_t(i)] = {far(), far()};
+            points[size_t(i)] = {corners[size_t(i)].X, corners[size_t(i)].Y};
+        }
+        path = Path{};
+        AddEllipse(path, ellipse.x(), ellipse.y(), ellipse.width(), ellipse.height());
+        if (WarpPath(path, corners, Bounds(path), 0.25) && !path.points.empty())
+            break;
+    }
+    const auto map = oracle::Perspective::Of(QRectF(ellipse), points);
+    QVERIFY(map);
+    for (const TGPPointF& p : path.points)
+        QVERIFY(std::abs(p.X) <= coordinateLimit && std::abs(p.Y) <= coordinateLimit);
+    int checked = 0, inside = 0;
+    for (int n = 0; n < 4000; ++n) {
+        // Anywhere within the limit, and half of them near one of its sides (where the
+        // clipped polygon runs along it).
+        auto anywhere = [&] { return (int(random() % 2000001) - 1000000) / 1e6 * coordinateLimit; };
+        QPointF p(anywhere(), anywhere());
+        if (n % 2)
+            (n % 4 == 1 ? p.rx() : p.ry()) = (random() % 2 ? 1 : -1) * (coordinateLimit - (1 + random() % 1000) / 10.0);
+        const oracle::FillSample expected = oracle::FillAt(*map, QRectF(ellipse), p, 0.25 + 1.0 / 16);
+        if (expected.uncertain)
+            continue;
+        ++checked;
+        inside += expected.inside;
+        if (InsideEvenOdd(path, p) != (expected.front && expected.inside))
+            QFAIL(qPrintable(QString("(%1, %2) is %3 the warped ellipse, %4 the clipped polygon")
+                                 .arg(p.x(), 0, 'f', 1)
+                                 .arg(p.y(), 0, 'f', 1)
+                                 .arg(expected.inside ? "inside" : "outside")
+                                 .arg(expected.inside ? "outside" : "inside")));
+    }
+    QVERIFY(checked > 3000);
+    qInfo("%d points inside of %d", inside, checked);
 }
 
 void tst_Rules::figuresOfThreePointsEncloseTheirTriangle_data()
