@@ -80,6 +80,37 @@ QRgb Pixel(const QImage& image, int x, int y)
     return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
 }
 
+// The ellipse in `r` as four cubic Beziers from the middle of its right side, clockwise on
+// the screen, each control point 4/3 (sqrt 2 - 1) of the radius along the tangent, sampled
+// at `steps` points a quarter.
+std::vector<QPointF> BezierEllipse(const QRectF& r, int steps)
+{
+    const double k = 4 * (std::sqrt(2.0) - 1) / 3, cx = r.center().x(), cy = r.center().y();
+    const double rx = r.width() / 2, ry = r.height() / 2;
+    const QPointF q[4][4] = {
+        {{cx + rx, cy}, {cx + rx, cy + k * ry}, {cx + k * rx, cy + ry}, {cx, cy + ry}},
+        {{cx, cy + ry}, {cx - k * rx, cy + ry}, {cx - rx, cy + k * ry}, {cx - rx, cy}},
+        {{cx - rx, cy}, {cx - rx, cy - k * ry}, {cx - k * rx, cy - ry}, {cx, cy - ry}},
+        {{cx, cy - ry}, {cx + k * rx, cy - ry}, {cx + rx, cy - k * ry}, {cx + rx, cy}},
+    };
+    std::vector<QPointF> points;
+    for (const auto& c : q)
+        for (int i = 0; i < steps; ++i) {
+            const double t = double(i) / steps, u = 1 - t;
+            points.push_back(c[0] * (u * u * u) + c[1] * (3 * u * u * t) + c[2] * (3 * u * t * t) + c[3] * (t * t * t));
+        }
+    return points;
+}
+
+double DistanceToSegment(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF d = b - a;
+    const double length2 = QPointF::dotProduct(d, d);
+    const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / length2, 0.0, 1.0) : 0;
+    const QPointF e = p - (a + d * t);
+    return std::hypot(e.x(), e.y());
+}
+
 } // namespace
 
 class tst_Rules : public QObject {
@@ -96,8 +127,11 @@ private slots:
     void degeneracyAtItsThreshold();
     void warpIsExactWithinTheLimit_data();
     void warpIsExactWithinTheLimit();
+    void warpedChordsStayNearTheCurve_data();
+    void warpedChordsStayNearTheCurve();
     void figuresOfThreePointsEncloseTheirTriangle_data();
     void figuresOfThreePointsEncloseTheirTriangle();
+    void everyStartBeginsAFigure();
     void changedMapDamagesEverything_data();
     void changedMapDamagesEverything();
     void unpresentedRecordingIsUpdated_data();
@@ -342,6 +376,96 @@ void tst_Rules::warpIsExactWithinTheLimit()
     qInfo("%d points inside of %d", inside, checked);
 }
 
+void tst_Rules::warpedChordsStayNearTheCurve_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<int>("reach");
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        QTest::addRow("corners within 600, %u", seed) << seed << 600;
+        QTest::addRow("corners within 3000, %u", seed) << seed << 3000;
+    }
+}
+
+// The warp's chords keep within its tolerance (a quarter of a pixel, and a 64th for the
+// rounding to floats) of the path's curves mapped exactly, however the map magnifies: each
+// chord against the piece of the mapped curve between its ends.
+void tst_Rules::warpedChordsStayNearTheCurve()
+{
+    QFETCH(unsigned, seed);
+    QFETCH(int, reach);
+    std::mt19937 random(seed);
+    const QRect ellipse(214, 141, 429, 283);
+    std::array<TGPPointF, 4> corners;
+    std::array<QPointF, 4> points;
+    Path path;
+    do {
+        for (int i = 0; i < 4; ++i) {
+            corners[size_t(i)] = {float(int(random() % unsigned(2 * reach + 1)) - reach + 400),
+                                  float(int(random() % unsigned(2 * reach + 1)) - reach + 300)};
+            points[size_t(i)] = {corners[size_t(i)].X, corners[size_t(i)].Y};
+        }
+        path = Path{};
+        AddEllipse(path, ellipse.x(), ellipse.y(), ellipse.width(), ellipse.height());
+    } while (!WarpPath(path, corners, Bounds(path), 0.25) || path.points.size() < 8);
+    const auto map = oracle::Perspective::Of(QRectF(ellipse), points);
+    QVERIFY(map);
+    // The mapped curve, finely: a point a few thousandths of a pixel apart where it counts.
+    std::vector<QPointF> curve;
+    std::vector<bool> front;
+    for (const QPointF& p : BezierEllipse(ellipse, 1 << 15)) {
+        bool ahead = false;
+        curve.push_back(map->Forward(p.x(), p.y(), &ahead));
+        front.push_back(ahead);
+    }
+    // Each vertex as the curve's nearest point: looked for a little way on from the vertex
+    // before, where it mostly lies, or else all along.
+    auto nearest = [&](QPointF p, std::size_t from, std::size_t count) {
+        std::pair<std::size_t, double> best{0, 1e300};
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::size_t i = (from + n) % curve.size();
+            const double d = std::hypot(curve[i].x() - p.x(), curve[i].y() - p.y());
+            if (front[i] && d < best.second)
+                best = {i, d};
+        }
+        return best;
+    };
+    std::vector<std::pair<std::size_t, double>> at;
+    for (const TGPPointF& p : path.points) {
+        const std::size_t from = at.empty() ? 0 : at.back().first + curve.size() - curve.size() / 64;
+        auto found = nearest({p.X, p.Y}, from, at.empty() ? curve.size() : curve.size() / 16);
+        if (found.second > 0.05)
+            found = nearest({p.X, p.Y}, 0, curve.size());
+        at.push_back(found);
+    }
+    auto onLimit = [](TGPPointF p) { return std::max(std::abs(p.X), std::abs(p.Y)) >= coordinateLimit - 1; };
+    const double tolerance = 0.25 + 1.0 / 64;
+    double farthest = 0;
+    int chords = 0;
+    for (std::size_t i = 0; i < path.points.size(); ++i) {
+        const std::size_t j = (i + 1) % path.points.size();
+        const TGPPointF a = path.points[i], b = path.points[j];
+        // Vertices the clip made lie off the curve, on the limit or about the horizon.
+        if (onLimit(a) || onLimit(b) || at[i].second > 0.05 || at[j].second > 0.05)
+            continue;
+        ++chords;
+        for (std::size_t k = at[i].first; k != at[j].first; k = (k + 1) % curve.size()) {
+            const double d = DistanceToSegment(curve[k], {a.X, a.Y}, {b.X, b.Y});
+            farthest = std::max(farthest, d);
+            if (d > tolerance)
+                QFAIL(qPrintable(QString("the curve at (%1, %2) is %3 from the chord from (%4, %5) to (%6, %7)")
+                                     .arg(curve[k].x())
+                                     .arg(curve[k].y())
+                                     .arg(d)
+                                     .arg(a.X)
+                                     .arg(a.Y)
+                                     .arg(b.X)
+                                     .arg(b.Y)));
+        }
+    }
+    QVERIFY(chords >= 8);
+    qInfo("%d chords, the curve at most %.3f from them", chords, farthest);
+}
+
 void tst_Rules::figuresOfThreePointsEncloseTheirTriangle_data()
 {
     QTest::addColumn<int>("points");
@@ -369,6 +493,21 @@ void tst_Rules::figuresOfThreePointsEncloseTheirTriangle()
     // Onto the same rectangle: the map is the identity, and the figure stays as it was.
     QVERIFY(WarpPath(path, {{{0, 0}, {100, 0}, {0, 100}, {100, 100}}}, {0, 0, 100, 100}, 0.25));
     QCOMPARE(path.points.size(), points >= 3 ? size_t(points) : 0u);
+}
+
+// Two triangles, neither closed: each start begins a figure of its own, filled as if closed.
+void tst_Rules::everyStartBeginsAFigure()
+{
+    Path path;
+    for (const float x : {0.0f, 50.0f})
+        for (int i = 0; i < 3; ++i) {
+            path.points.push_back({x + (i == 1 ? 40.0f : 0.0f), i == 2 ? 40.0f : 0.0f});
+            path.types.push_back(i == 0 ? PathPointTypeStart : PathPointTypeLine);
+        }
+    const Polygons polygons = FlattenPath(path, 0.25);
+    QCOMPARE(polygons.size(), 2u);
+    QCOMPARE(polygons[0].size(), 3u);
+    QCOMPARE(polygons[1].front(), (Point2{50, 0}));
 }
 
 void tst_Rules::changedMapDamagesEverything_data()
