@@ -4,7 +4,13 @@
 // and the damage of a changed device map.
 #include "PanelOracle.h"
 
+#include "drawing/Brush.h"
 #include "drawing/DeviceContext.h"
+#include "drawing/GdiplusBase.h"
+#include "drawing/Graphics.h"
+#include "drawing/GraphicsPath.h"
+#include "drawing/Image.h"
+#include "drawing/Pen.h"
 #include "drawing/RetainedDrawing.h"
 #include "geometry/Flatten.h"
 #include "geometry/Limit.h"
@@ -14,6 +20,7 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTransform>
 
@@ -134,6 +141,12 @@ private slots:
     void everyStartBeginsAFigure();
     void changedMapDamagesEverything_data();
     void changedMapDamagesEverything();
+    void startupRefusesWhatItCannotServe_data();
+    void startupRefusesWhatItCannotServe();
+    void fillModeDecidesOverlaps_data();
+    void fillModeDecidesOverlaps();
+    void penWidths_data();
+    void penWidths();
     void unpresentedRecordingIsUpdated_data();
     void unpresentedRecordingIsUpdated();
 };
@@ -540,6 +553,113 @@ void tst_Rules::changedMapDamagesEverything()
                moved = queue(MakeDeviceMap(ratio, offset), area);
     QVERIFY(same->Damage(*last).isEmpty());
     QCOMPARE(moved->Damage(*last), QRegion(area));
+}
+
+void tst_Rules::startupRefusesWhatItCannotServe_data()
+{
+    QTest::addColumn<bool>("token");
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<bool>("output");
+    QTest::addColumn<bool>("suppressThread");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("status");
+    QTest::addRow("no token") << false << true << false << false << 1 << int(InvalidParameter);
+    QTest::addRow("no input") << true << false << false << false << 1 << int(InvalidParameter);
+    QTest::addRow("an output") << true << true << true << false << 1 << int(InvalidParameter);
+    QTest::addRow("no background thread") << true << true << false << true << 1 << int(InvalidParameter);
+    QTest::addRow("version 2") << true << true << false << false << 2 << int(UnsupportedGdiplusVersion);
+    QTest::addRow("version 1") << true << true << false << false << 1 << int(Ok);
+}
+
+// A start-up it cannot serve is refused, and leaves the layer unstarted: objects made then
+// are unusable.
+void tst_Rules::startupRefusesWhatItCannotServe()
+{
+    QFETCH(bool, token);
+    QFETCH(bool, input);
+    QFETCH(bool, output);
+    QFETCH(bool, suppressThread);
+    QFETCH(int, version);
+    QFETCH(int, status);
+    GdiplusStartupInput in;
+    in.GdiplusVersion = std::uint32_t(version);
+    in.SuppressBackgroundThread = suppressThread;
+    ULONG_PTR t = 0;
+    int out = 0;
+    QCOMPARE(int(GdiplusStartup(token ? &t : nullptr, input ? &in : nullptr, output ? &out : nullptr)), status);
+    {
+        TGPGraphicsPath path;
+        QCOMPARE(path.AddEllipse(0, 0, 10, 10), status == Ok ? Ok : GdiplusNotInitialized);
+    }
+    if (status == Ok) {
+        QCOMPARE(GdiplusStartup(&t, &in, nullptr), WrongState);
+        QCOMPARE(GdiplusShutdown(t), Ok);
+    }
+}
+
+void tst_Rules::fillModeDecidesOverlaps_data()
+{
+    QTest::addColumn<FillMode>("mode");
+    QTest::addRow("alternate") << FillModeAlternate;
+    QTest::addRow("winding") << FillModeWinding;
+}
+
+// Two ellipses of one path, overlapping: by the alternate rule the overlap is a hole, by
+// the winding one filled, as each part that only one covers.
+void tst_Rules::fillModeDecidesOverlaps()
+{
+    QFETCH(FillMode, mode);
+    ULONG_PTR token = 0;
+    GdiplusStartupInput input;
+    QCOMPARE(GdiplusStartup(&token, &input, nullptr), Ok);
+    QTemporaryDir dir;
+    QImage red(1, 1, QImage::Format_RGB32);
+    red.fill(0xFFFF0000);
+    QVERIFY(red.save(dir.filePath("red.png")));
+    QImage image(120, 60, QImage::Format_RGB32);
+    image.fill(0xFFFFFFFF);
+    {
+        const TGPImage texture(dir.filePath("red.png").toStdU16String());
+        const TGPTextureBrush brush(&texture);
+        TGPGraphicsPath path(mode);
+        path.AddEllipse(10, 10, 60, 40);
+        path.AddEllipse(40, 10, 60, 40);
+        DeviceContext dc(image);
+        TGPGraphics graphics(&dc);
+        QCOMPARE(graphics.FillPath(&brush, &path), Ok);
+    }
+    QCOMPARE(GdiplusShutdown(token), Ok);
+    QCOMPARE(image.pixel(20, 30), 0xFFFF0000);
+    QCOMPARE(image.pixel(90, 30), 0xFFFF0000);
+    QCOMPARE(image.pixel(55, 30), mode == FillModeAlternate ? 0xFFFFFFFF : 0xFFFF0000);
+}
+
+void tst_Rules::penWidths_data()
+{
+    QTest::addColumn<float>("width");
+    QTest::addColumn<bool>("taken");
+    QTest::addRow("half a pixel") << 0.5f << true;
+    QTest::addRow("two pixels") << 2.0f << true;
+    QTest::addRow("none") << 0.0f << false;
+    QTest::addRow("negative") << -1.0f << false;
+    QTest::addRow("not a number") << std::numeric_limits<float>::quiet_NaN() << false;
+    QTest::addRow("infinite") << std::numeric_limits<float>::infinity() << false;
+}
+
+// Any finite positive width is taken; any other is refused, the pen keeping the width it had.
+void tst_Rules::penWidths()
+{
+    QFETCH(float, width);
+    QFETCH(bool, taken);
+    ULONG_PTR token = 0;
+    GdiplusStartupInput input;
+    QCOMPARE(GdiplusStartup(&token, &input, nullptr), Ok);
+    {
+        TGPPen pen(0xFF000000, 1.0f);
+        QCOMPARE(pen.SetWidth(width), taken ? Ok : InvalidParameter);
+        QCOMPARE(pen.GetWidth(), taken ? width : 1.0f);
+    }
+    QCOMPARE(GdiplusShutdown(token), Ok);
 }
 
 void tst_Rules::unpresentedRecordingIsUpdated_data()
