@@ -332,6 +332,9 @@ void tst_Rules::degeneracyAtItsThreshold()
         points[size_t(i)] = {corners[size_t(i)].X, corners[size_t(i)].Y};
     QCOMPARE(built, oracle::Perspective::Of(QRectF(0, 0, 100, 100), points).has_value());
     QCOMPARE(built, height > 0.001f);
+    // A source rectangle with no width or no height has no map onto any corners.
+    QVERIFY(!PerspectiveMap::FromRectToQuad({0, 0, 0, 100}, corners, map));
+    QVERIFY(!PerspectiveMap::FromRectToQuad({0, 0, 100, 0}, corners, map));
 }
 
 void tst_Rules::warpIsExactWithinTheLimit_data()
