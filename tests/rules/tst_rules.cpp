@@ -442,16 +442,17 @@ void tst_Rules::warpedChordsStayNearTheCurve()
         std::pair<std::size_t, double> best{0, 1e300};
         for (std::size_t n = 0; n < count; ++n) {
             const std::size_t i = (from + n) % curve.size();
-            const double d = std::hypot(curve[i].x() - p.x(), curve[i].y() - p.y());
-            if (front[i] && d < best.second)
-                best = {i, d};
+            const double dx = curve[i].x() - p.x(), dy = curve[i].y() - p.y(), d2 = dx * dx + dy * dy;
+            if (front[i] && d2 < best.second)
+                best = {i, d2};
         }
+        best.second = std::sqrt(best.second);
         return best;
     };
     std::vector<std::pair<std::size_t, double>> at;
     for (const TGPPointF& p : path.points) {
         const std::size_t from = at.empty() ? 0 : at.back().first + curve.size() - curve.size() / 64;
-        auto found = nearest({p.X, p.Y}, from, at.empty() ? curve.size() : curve.size() / 16);
+        auto found = nearest({p.X, p.Y}, from, at.empty() ? curve.size() : curve.size() / 32);
         if (found.second > 0.05)
             found = nearest({p.X, p.Y}, 0, curve.size());
         at.push_back(found);
