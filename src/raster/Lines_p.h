@@ -19,7 +19,9 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
 
 // The outline of the rectangle (x, y, width, height), logical coordinates, finite, drawn
 // `thickness` device pixels wide centred on its edges: the device pixels whose centres lie
-// within half of that of an edge (the outer side included, the inner one not). Up to four
+// within half of that of an edge, from edge - thickness / 2 on and short of edge +
+// thickness / 2, on every side (the outer side included on the left and top, the inner one
+// on the right and bottom), so that each band is `thickness` pixels wide. Up to four
 // device rectangles, held to within a pixel of `area`; `count` says how many.
 struct Frame {
     std::array<QRect, 4> parts;
