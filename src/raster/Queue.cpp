@@ -168,8 +168,28 @@ void RasterQueue::Render(QImage& image, const QRegion& within) const
 
 namespace {
 
-// The rows of the area that either shape spans.
-QRect RowsOf(const ScanShape& a, const ScanShape& b, const QRect& area)
+// Whether two calls write alike every pixel that both write: calls of one kind in one colour,
+// or fills of one texture, which shows the same texel at a pixel whichever shape covers it.
+bool WriteAlike(const queued::RectFill& a, const queued::RectFill& b)
+{
+    return a.color == b.color;
+}
+bool WriteAlike(const queued::ShapeFill& a, const queued::ShapeFill& b)
+{
+    return a.texture == b.texture;
+}
+bool WriteAlike(const queued::LineStroke& a, const queued::LineStroke& b)
+{
+    return a.color == b.color;
+}
+bool WriteAlike(const queued::FrameStroke& a, const queued::FrameStroke& b)
+{
+    return a.color == b.color;
+}
+
+} // namespace
+
+QRect RasterQueue::ShapeRows(const ScanShape& a, const ScanShape& b) const
 {
     auto rows = [&](const ScanShape& s) {
         return s.edges.empty() ? QRect() : QRect(area.left(), s.top, area.width(), s.bottom - s.top);
@@ -177,49 +197,115 @@ QRect RowsOf(const ScanShape& a, const ScanShape& b, const QRect& area)
     return (rows(a) | rows(b)).intersected(area);
 }
 
-} // namespace
-
-void RasterQueue::AddPixels(const Call& call, DamageBands& bands) const
+void RasterQueue::AddPixels(const Call& call, PixelRuns& runs) const
 {
-    DamageSink sink(bands);
     if (const auto* r = std::get_if<queued::RectFill>(&call.operation)) {
-        bands.Add(r->device);
+        runs.Add(r->device.intersected(area));
     } else if (const auto* s = std::get_if<queued::ShapeFill>(&call.operation)) {
-        Scan(s->shape, map, RowsOf(s->shape, s->shape, area), context.scan, sink);
+        Scan(s->shape, map, ShapeRows(s->shape, s->shape), context.scan, runs);
     } else if (const auto* l = std::get_if<queued::LineStroke>(&call.operation)) {
-        // Its pixels lie within its thickness, and a pixel, of it.
-        const QPointF o = map.origin;
-        bands.AddNear(map.X(l->x1) + o.x(), map.Y(l->y1) + o.y(), map.X(l->x2) + o.x(), map.Y(l->y2) + o.y(), l->thickness + 1);
+        WalkLine(l->x1, l->y1, l->x2, l->y2, l->thickness, map, area, runs);
     } else if (const auto* f = std::get_if<queued::FrameStroke>(&call.operation)) {
         for (int i = 0; i < f->frame.count; ++i)
-            bands.Add(f->frame.parts[i]);
+            runs.Add(f->frame.parts[i].intersected(area));
     }
 }
 
+void RasterQueue::AddDifference(const Call& next, const Call& last, PixelRuns& runs) const
+{
+    const bool alike = next.operation.index() == last.operation.index()
+        && std::visit([&](const auto& a) { return WriteAlike(a, std::get<std::decay_t<decltype(a)>>(last.operation)); },
+                      next.operation);
+    if (!alike) {
+        AddPixels(next, runs);
+        AddPixels(last, runs);
+        return;
+    }
+    PixelRuns before;
+    AddPixels(last, before);
+    const auto* shape = std::get_if<queued::ShapeFill>(&next.operation);
+    if (!shape) {
+        PixelRuns after;
+        AddPixels(next, after);
+        runs.Add(Unshared(after.Normalized(), before.Normalized()));
+        return;
+    }
+    // A shape's rows come in order: compared as they come, on every row of either shape.
+    UnsharedSink unshared(before.Normalized(), runs.Appended());
+    Scan(shape->shape, map, ShapeRows(shape->shape, std::get<queued::ShapeFill>(last.operation).shape), context.scan, unshared);
+}
+
+namespace {
+
+// A call of each of two queues, or of one of them, the other `none`.
+struct Slot {
+    std::size_t next, last;
+};
+constexpr std::size_t none = std::size_t(-1);
+
+// The calls of two queues, `n` and `m` of them, in one order that keeps each queue's: the
+// most calls alike in both, in order (`equal`), matched with their likes and left out; of the
+// others, those between the same two matched calls paired in turn, and those left over alone.
+template <class Equal>
+std::vector<Slot> Unmatched(std::size_t n, std::size_t m, Equal equal)
+{
+    // common[i][j]: the most calls matched from next's i-th and last's j-th on.
+    std::vector<std::vector<int>> common(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t j = m; j-- > 0;)
+            common[i][j] = equal(i, j) ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+    std::vector<Slot> paired;
+    std::vector<std::size_t> nexts, lasts;
+    auto pairUp = [&] {
+        for (std::size_t k = 0; k < std::max(nexts.size(), lasts.size()); ++k)
+            paired.push_back({k < nexts.size() ? nexts[k] : none, k < lasts.size() ? lasts[k] : none});
+        nexts.clear();
+        lasts.clear();
+    };
+    for (std::size_t i = 0, j = 0; i < n || j < m;) {
+        if (i < n && j < m && equal(i, j) && common[i][j] == common[i + 1][j + 1] + 1) {
+            pairUp();
+            ++i;
+            ++j;
+        } else if (j == m || (i < n && common[i + 1][j] >= common[i][j + 1])) {
+            nexts.push_back(i++);
+        } else {
+            lasts.push_back(j++);
+        }
+    }
+    pairUp();
+    return paired;
+}
+
+} // namespace
+
 QRegion RasterQueue::Damage(const RasterQueue& last) const
 {
-    if (map != last.map || area != last.area)
+    if (map != last.map)
         return QRegion(area);
-    auto [next, before] = std::mismatch(calls.begin(), calls.end(), last.calls.begin(), last.calls.end(),
-                                        [](const Call& a, const Call& b) { return a.operation == b.operation; });
-    DamageBands bands(area, context.tuning.damageRows, context.tuning.damageGap);
-    // Two fills of one texture where they part show the same texel at every pixel both
-    // cover: only where one covers and the other does not can the pictures differ.
-    const auto* a = next != calls.end() ? std::get_if<queued::ShapeFill>(&next->operation) : nullptr;
-    const auto* b = before != last.calls.end() ? std::get_if<queued::ShapeFill>(&before->operation) : nullptr;
-    if (a && b && a->texture == b->texture) {
-        const QRect rows = RowsOf(a->shape, b->shape, area);
-        RowSpans kept(rows.top());
-        Scan(b->shape, map, rows, context.scan, kept);
-        UnsharedSpansSink unshared(kept, bands);
-        Scan(a->shape, map, rows, context.scan, unshared);
-        ++next;
-        ++before;
+    PixelRuns runs;
+    // Pixels of this area that the other does not have show nothing of its picture.
+    for (const QRect& r : QRegion(area).subtracted(last.area))
+        runs.Add(r);
+    // Calls alike at both ends need no comparing to the rest.
+    const auto same = [](const Call& a, const Call& b) { return a.operation == b.operation; };
+    const std::size_t head =
+        std::size_t(std::mismatch(calls.begin(), calls.end(), last.calls.begin(), last.calls.end(), same).first - calls.begin());
+    std::size_t tail = 0;
+    while (head + tail < calls.size() && head + tail < last.calls.size()
+           && same(calls[calls.size() - 1 - tail], last.calls[last.calls.size() - 1 - tail]))
+        ++tail;
+    const std::size_t n = calls.size() - head - tail, m = last.calls.size() - head - tail;
+    const auto equal = [&](std::size_t i, std::size_t j) { return same(calls[head + i], last.calls[head + j]); };
+    // Both lie on one map: this queue's scratch serves for the other's calls, and pixels of
+    // the other's calls outside this area are no damage of it.
+    for (const Slot& s : Unmatched(n, m, equal)) {
+        if (s.next != none && s.last != none)
+            AddDifference(calls[head + s.next], last.calls[head + s.last], runs);
+        else if (s.next != none)
+            AddPixels(calls[head + s.next], runs);
+        else
+            AddPixels(last.calls[head + s.last], runs);
     }
-    for (auto c = next; c != calls.end(); ++c)
-        AddPixels(*c, bands);
-    // Both lie on one map and area: this queue's scratch serves for the other's calls.
-    for (auto c = before; c != last.calls.end(); ++c)
-        AddPixels(*c, bands);
-    return bands.Region();
+    return DamageRegion(runs.Normalized(), context.tuning.damageRectPixels);
 }
