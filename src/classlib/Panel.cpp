@@ -91,8 +91,10 @@ TPanel::TPanel(TComponent* AOwner)
 {
     hide();
     setMouseTracking(true);
-    // Paint covers every pixel, so nothing beneath needs painting first.
+    // Paint covers every pixel, so nothing beneath needs painting first; its picture keeps
+    // its place when the panel is resized, anchored to the top-left corner.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
 }
 
 void TPanel::SetParent(TWinControl* parent)
@@ -151,11 +153,16 @@ void TPanel::Repaint()
 {
     if (!isVisible() || !updatesEnabled())
         return;
+    repaint(Record());
+    update(retained.FinishRepaint());
+}
+
+QRegion TPanel::Record()
+{
     // The drawing calls are recorded before any pixel is drawn, so where the picture differs
     // from what the panel shows is known in time to paint, and send to the screen, only that.
     PaintOn(retained.BeginRecord(size(), devicePixelRatioF(), mapTo(window(), QPoint())));
-    repaint(retained.EndRecord());
-    update(retained.FinishRepaint());
+    return retained.EndRecord();
 }
 
 void TPanel::Paint()
@@ -229,6 +236,20 @@ void TPanel::paintEvent(QPaintEvent*)
         PaintOn(*dc);
     update(retained.EndPresent());
     qCDebug(lcPaint, "painted");
+}
+
+void TPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!isVisible() || !updatesEnabled())
+        return;
+    // Where the window's backing store keeps the panel's pixels, as when the panel alone is
+    // resized, Qt repaints only what the new size uncovers; the rest that it changes, the
+    // bevel's moved edges, is recorded now to be painted with it. Where the store keeps none,
+    // as when the window is resized (Qt keeps static contents only on Windows), Qt repaints
+    // the whole panel, which presents this recording.
+    const QRegion changed = Record();
+    update(changed.isEmpty() ? retained.FinishRepaint() : changed);
 }
 
 void TPanel::PaintOn(DeviceContext& dc)
