@@ -241,13 +241,15 @@ void TPanel::paintEvent(QPaintEvent*)
 void TPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!isVisible() || !updatesEnabled())
+    // A window resized gets a backing store of its new size, which Qt paints in full when the
+    // window system exposes it (Qt keeps static contents only on Windows), and which presents
+    // the recording that paint makes; a paint asked for before would send the window twice.
+    const QBackingStore* store = window()->backingStore();
+    if (!isVisible() || !updatesEnabled() || !store || store->size() != window()->size())
         return;
-    // Where the window's backing store keeps the panel's pixels, as when the panel alone is
-    // resized, Qt repaints only what the new size uncovers; the rest that it changes, the
-    // bevel's moved edges, is recorded now to be painted with it. Where the store keeps none,
-    // as when the window is resized (Qt keeps static contents only on Windows), Qt repaints
-    // the whole panel, which presents this recording.
+    // The panel resized within its window: the store keeps the panel's pixels, and Qt
+    // repaints what the new size uncovers; the rest that it changes, the bevel's moved edges,
+    // is recorded now to be painted with it.
     const QRegion changed = Record();
     update(changed.isEmpty() ? retained.FinishRepaint() : changed);
 }
