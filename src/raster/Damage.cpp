@@ -61,6 +61,9 @@ const std::vector<Run>& PixelRuns::Normalized()
     return runs;
 }
 
+namespace {
+
+// Appends the pixels of exactly one of two sorted, disjoint lists of runs of one row.
 void AddUnshared(std::span<const Run> a, std::span<const Run> b, std::vector<Run>& out)
 {
     const int y = !a.empty() ? a.front().y : !b.empty() ? b.front().y : 0;
@@ -92,6 +95,8 @@ void AddUnshared(std::span<const Run> a, std::span<const Run> b, std::vector<Run
     }
 }
 
+} // namespace
+
 std::vector<Run> Unshared(std::span<const Run> a, std::span<const Run> b)
 {
     std::vector<Run> out;
@@ -109,20 +114,6 @@ std::vector<Run> Unshared(std::span<const Run> a, std::span<const Run> b)
         j = jb;
     }
     return out;
-}
-
-void UnsharedSink::Row(int y, std::span<const Span> spans)
-{
-    while (next < other.size() && other[next].y < y)
-        ++next;
-    std::size_t end = next;
-    while (end < other.size() && other[end].y == y)
-        ++end;
-    row.clear();
-    for (const Span& s : spans)
-        row.push_back({y, s.x, s.x + s.width});
-    AddUnshared(row, std::span<const Run>(other).subspan(next, end - next), out);
-    next = end;
 }
 
 namespace {
@@ -147,20 +138,32 @@ void Unite(const std::vector<Columns>& columns, std::span<const Run> row, std::v
 }
 
 // Calls `group` with each group of a band's columns, `rows` rows tall, those less than
-// `rectPixels` pixels of band apart grouped; returns the band's cost in pixels.
+// `rectPixels` pixels of band apart grouped.
 template <class Group>
-double Groups(const std::vector<Columns>& columns, int rows, int rectPixels, Group group)
+void Groups(const std::vector<Columns>& columns, int rows, int rectPixels, Group group)
 {
-    double cost = 0;
     for (std::size_t i = 0; i < columns.size();) {
         const int from = columns[i].from;
         int to = columns[i].to;
         for (++i; i < columns.size() && double(columns[i].from - to) * rows < rectPixels; ++i)
             to = columns[i].to;
         group(from, to);
-        cost += rectPixels + double(to - from) * rows;
     }
-    return cost;
+}
+
+// The cost of the rectangles of Groups, in pixels: each gap between two columns costs its
+// pixels where they are grouped, a rectangle where not.
+double Cost(const std::vector<Columns>& columns, int rows, int rectPixels)
+{
+    if (columns.empty())
+        return 0;
+    double cost = rectPixels, width = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        width += columns[i].to - columns[i].from;
+        if (i > 0)
+            cost += std::min(double(rectPixels), double(columns[i].from - columns[i - 1].to) * rows);
+    }
+    return cost + width * rows;
 }
 
 } // namespace
@@ -188,7 +191,6 @@ QRegion DamageRegion(std::span<const Run> runs, int rectPixels)
     std::vector<Columns> columns, grown;
     std::vector<QRect> band;
     std::size_t bandStart = 0; // the first of the last band's rectangles
-    const auto none = [](int, int) {};
     for (std::size_t i = 0; i < runs.size();) {
         const int top = runs[i].y;
         columns.clear();
@@ -207,9 +209,9 @@ QRegion DamageRegion(std::span<const Run> runs, int rectPixels)
                 known = false;
             } else {
                 Unite(columns, row, grown);
-                const double grownCost = Groups(grown, grownRows, rectPixels, none);
+                const double grownCost = Cost(grown, grownRows, rectPixels);
                 if (!known)
-                    cost = Groups(columns, rows, rectPixels, none);
+                    cost = Cost(columns, rows, rectPixels);
                 if (filled > 0 && grownCost * filled >= cost * (filled + 1))
                     break;
                 columns.swap(grown);

@@ -25,40 +25,14 @@ public:
     void Add(const QRect& rect) { Block(rect.left(), rect.top(), rect.width(), rect.height()); }
     void Add(std::span<const Run> more);
     const std::vector<Run>& Normalized();
-    // Where runs may be appended, in any order, before Normalized().
-    std::vector<Run>& Appended()
-    {
-        normal = false;
-        return runs;
-    }
 
 private:
     std::vector<Run> runs;
     bool normal = true;
 };
 
-// Appends the pixels of exactly one of two sorted, disjoint lists of runs of one row.
-void AddUnshared(std::span<const Run> a, std::span<const Run> b, std::vector<Run>& out);
 // The pixels of exactly one of two normalized lists of runs, normalized.
 std::vector<Run> Unshared(std::span<const Run> a, std::span<const Run> b);
-
-// Appends the pixels of exactly one of the spans it is handed and the normalized runs `other`
-// of their row: where two shapes filled alike differ. Rows must come in order.
-class UnsharedSink final : public SpanSink {
-public:
-    UnsharedSink(std::span<const Run> other, std::vector<Run>& out)
-        : other(other)
-        , out(out)
-    {
-    }
-    void Row(int y, std::span<const Span> spans) override;
-
-private:
-    std::span<const Run> other;
-    std::vector<Run>& out;
-    std::size_t next = 0; // the first of other's runs not above the last row handed
-    std::vector<Run> row;
-};
 
 // Rectangles that hold the normalized runs, as few as the pixels they add are worth: each
 // costs a repaint, and its flush to the screen, as much as `rectPixels` pixels do

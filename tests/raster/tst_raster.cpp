@@ -544,16 +544,20 @@ void tst_Raster::damageHoldsEveryChange()
         std::mt19937 shapes2(pair % 2 ? unsigned(random()) : shapes), strokes2(pair % 4 > 1 ? unsigned(random()) : strokes);
         const QSize first(200, 150);
         const QSize second = pair % 8 < 4 ? first : QSize(150 + int(random() % 100), 100 + int(random() % 100));
+        // The second picture again, in a queue that works out no damage, for the full paint.
+        std::mt19937 shapes3 = shapes2, strokes3 = strokes2;
         RasterQueue before(map, map.Area(first), context), after(map, map.Area(second), context);
+        RasterQueue again(map, map.Area(second), context);
         QueueRandom(before, first, shapes1, strokes1, textures);
         QueueRandom(after, second, shapes2, strokes2, textures);
+        QueueRandom(again, second, shapes3, strokes3, textures);
         QImage partial(size, QImage::Format_RGB32), full(size, QImage::Format_RGB32);
         partial.fill(Qt::gray);
         full.fill(Qt::gray);
         before.Render(partial, before.Area());
         const QRegion damage = after.Damage(before);
         after.Render(partial, damage);
-        after.Render(full, after.Area());
+        again.Render(full, after.Area());
         if (partial.copy(after.Area()) != full.copy(after.Area()))
             QFAIL(qPrintable(QString("pair %1: the damage %2 leaves pixels out").arg(pair).arg(QDebug::toString(damage))));
         if (pair % 8 == 0)

@@ -24,6 +24,7 @@
 #include <vector>
 
 class PixelRuns;
+struct Run;
 struct ScanShape;
 class RasterContext;
 class RasterContextPrivate;
@@ -71,11 +72,11 @@ public:
 
 private:
     struct Call;
-    // The rows of the area that either shape spans.
-    QRect ShapeRows(const ScanShape& a, const ScanShape& b) const;
-    // Every pixel of the area that the call writes; the call may be another queue's on the
-    // same map.
-    void AddPixels(const Call& call, PixelRuns& runs) const;
+    // The rows of the area that the shape spans.
+    QRect ShapeRows(const ScanShape& shape) const;
+    // Every pixel of the area that the call writes, normalized; the call may be another
+    // queue's on the same map.
+    const std::vector<Run>& PixelsOf(const Call& call) const;
     // The pixels of the area where two calls, this queue's and another's on the same map,
     // may leave different colours.
     void AddDifference(const Call& next, const Call& last, PixelRuns& runs) const;
