@@ -41,9 +41,11 @@ struct RasterTuning {
     bool vectors = true;
     TexelSource texels = TexelSource::Automatic;
     // What a rectangle of damage costs, in pixels (Damage_p.h): each one the repaint renders
-    // the calls in anew, Qt flushes in a request of its own, and the X server copies, clips
-    // and reports in one; ./bench measures what a rectangle and a pixel cost Qt and the X
-    // server, and the repaint.
+    // the calls over anew, Qt flushes in a request of its own, and the X server clips, copies
+    // and reports. ./bench measures it: about 3.5 us to Qt and the X server and 0.3 to 0.5 us
+    // to the repaint, where a pixel costs them about 1.1 ns and under 0.1 ns, a rectangle
+    // for about 3,300 pixels; fewer rectangles would send more than they save, more would
+    // cost more than the pixels they leave out.
     int damageRectPixels = 4096;
 
     // The choices for the processor this runs on, from its vendor and its cache sizes, as
