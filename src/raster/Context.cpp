@@ -8,7 +8,7 @@ namespace {
 // from logical 0.
 int TexelColumn(const DeviceMap& map, int textureWidth, int x)
 {
-    const int texel = int(std::floor((x - map.origin.x() + 0.5 - map.fraction.x()) / map.ratio)) % textureWidth;
+    const int texel = int(std::floor(map.LogicalX(x - map.origin.x() + 0.5))) % textureWidth;
     return texel < 0 ? texel + textureWidth : texel;
 }
 

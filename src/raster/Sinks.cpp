@@ -98,7 +98,7 @@ int TextureSink::FirstTexelRow(int y) const
     const int row = y - map.origin.y();
     if (whole)
         return Wrap(row, textureHeight);
-    return Wrap(int(std::floor((row + 0.5 - map.fraction.y()) / map.ratio)), textureHeight);
+    return Wrap(int(std::floor(map.LogicalY(row + 0.5))), textureHeight);
 }
 
 template <class From>

@@ -58,9 +58,13 @@ void tst_DeviceMap::placeIsTheScaledOffset()
         QVERIFY(fraction >= 0 && fraction < 1);
         QCOMPARE(whole + fraction, logical * ratio);
     }
-    // Logical (0, 0) is at the offset, and logical x at x × ratio past it.
+    // Logical (0, 0) is at the offset, and logical x at x × ratio past it; and back.
     QCOMPARE(map.X(0) + map.origin.x(), place.x() * ratio);
     QCOMPARE(map.X(10) - map.X(0), 10 * ratio);
+    for (const double v : {-3.25, 0.0, 10.0, 859.5}) {
+        QCOMPARE(map.LogicalX(map.X(v)), v);
+        QCOMPARE(map.LogicalY(map.Y(v)), v);
+    }
 }
 
 void tst_DeviceMap::areaHasEachEdgeOnItsNearestBoundary_data()

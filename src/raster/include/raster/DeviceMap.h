@@ -25,6 +25,9 @@ struct DeviceMap {
     // Relative to the origin, in device pixels.
     double X(double x) const { return x * ratio + fraction.x(); }
     double Y(double y) const { return y * ratio + fraction.y(); }
+    // The logical coordinates of device ones relative to the origin: X and Y undone.
+    double LogicalX(double x) const { return (x - fraction.x()) / ratio; }
+    double LogicalY(double y) const { return (y - fraction.y()) / ratio; }
     // Where logical (0, 0) lies, in device pixels.
     QPointF Offset() const { return QPointF(origin) + fraction; }
     // A pen `width` logical pixels wide, in whole device pixels: at least one.
