@@ -77,10 +77,12 @@ void Play(Bytes& in, TForm1& form, TMyPanel& panel)
             continue;
         }
         case 4: {
-            // A window over part of the panel goes away: the window system asks for that part.
+            // A window over part of the panel goes away: the window system asks for that part,
+            // which the panel's window shows (the panel may reach beyond it).
             ChangeTexture(in);
-            const int x = in.Next<std::uint8_t>() % std::max(1, panel.width());
-            const int y = in.Next<std::uint8_t>() % std::max(1, panel.height());
+            const QRect shown = panel.visibleRegion().boundingRect();
+            const int x = shown.x() + in.Next<std::uint8_t>() % std::max(1, shown.width());
+            const int y = shown.y() + in.Next<std::uint8_t>() % std::max(1, shown.height());
             panel.update(x, y, 1 + in.Next<std::uint8_t>(), 1 + in.Next<std::uint8_t>());
             break;
         }
