@@ -42,10 +42,10 @@ struct RasterTuning {
     TexelSource texels = TexelSource::Automatic;
     // What a rectangle of damage costs, in pixels (Damage_p.h): each one the repaint renders
     // the calls over anew, Qt flushes in a request of its own, and the X server clips, copies
-    // and reports. ./bench measures it: about 3.5 us to Qt and the X server and 0.3 to 0.5 us
-    // to the repaint, where a pixel costs them about 1.1 ns and under 0.1 ns, a rectangle
-    // for about 3,300 pixels; fewer rectangles would send more than they save, more would
-    // cost more than the pixels they leave out.
+    // and reports. ./bench measures about 3 us to Qt and the X server and 0.3 us to the
+    // repaint, where a pixel costs them about 1 ns and under 0.1 ns: a rectangle for about
+    // 3,000 pixels. A drag costs alike end to end from 1,024 to 16,384 within the spread of
+    // its runs; 4,096 sends half the pixels that 16,384 does, in twice the rectangles.
     int damageRectPixels = 4096;
 
     // The choices for the processor this runs on, from its vendor and its cache sizes, as
