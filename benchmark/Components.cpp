@@ -1,5 +1,6 @@
 #include "Components.h"
 
+#include "Squares.h"
 #include "Timing.h"
 
 #include "Pixels_p.h"
@@ -50,6 +51,11 @@ struct Picture {
     void Draw(QImage& frame, RasterContext& context) const
     {
         RasterQueue queue(MakeDeviceMap(ratio, {}), frame.rect(), context);
+        Record(queue);
+        queue.Render(frame, frame.rect());
+    }
+    void Record(RasterQueue& queue) const
+    {
         queue.FillRect(0, 0, size.width(), size.height(), 0xFFFFFFFF);
         queue.FillShape(ellipse, FillRule::EvenOdd, texture);
         const QPointF c[4] = {layout.topLeft(), layout.topRight(), layout.bottomRight(), layout.bottomLeft()};
@@ -57,7 +63,6 @@ struct Picture {
             queue.StrokeLine(c[i].x(), c[i].y(), c[(i + 1) % 4].x(), c[(i + 1) % 4].y(), queue.Map().Thickness(1), 0xFF000000);
             queue.StrokeFrame(c[i].x() - 3, c[i].y() - 3, 6, 6, queue.Map().Thickness(2), 0xFF000000);
         }
-        queue.Render(frame, frame.rect());
     }
 };
 
@@ -192,6 +197,30 @@ void Bands(const RasterTuning& machine)
 }
 
 } // namespace
+
+RectangleCost MeasureRepaintRectangles()
+{
+    const Picture picture(QSize(1920, 1080), 1, Texture(64, 64));
+    QImage frame(picture.size, QImage::Format_RGB32);
+    RasterContext context;
+    RasterQueue queue(MakeDeviceMap(1, {}), frame.rect(), context);
+    picture.Record(queue);
+    // Over the upper left of the shape, its edge and the face beside it.
+    const QPoint corner(int(picture.layout.left()) - 64, int(picture.layout.top()));
+    const int rows[][2] = {{1, 8}, {256, 8}, {1, 1024}};
+    Runs runs;
+    for (const auto& [count, side] : rows)
+        runs.push_back({std::to_string(count) + "x" + std::to_string(side),
+                        [&, count, side, region = Squares(count, side, corner)] { queue.Render(frame, region); }});
+    const auto m = Interleave(rounds, runs);
+    std::printf("\nthe repaint's rectangles: the first paint at 1920x1080 rendered on squares (a side apart), by count\n"
+                "and side; ms a render\n");
+    std::printf("%6s %6s %9s\n", "count", "side", "ms");
+    for (const auto& [count, side] : rows)
+        std::printf("%6d %6d %9.4f\n", count, side, m.at(std::to_string(count) + "x" + std::to_string(side)));
+    const double none = m.at("1x8");
+    return {(m.at("256x8") - none) / 255 * 1000, (m.at("1x1024") - none) / (1024.0 * 1024 - 64) * 1e6};
+}
 
 void MeasureComponents()
 {

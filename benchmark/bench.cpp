@@ -7,6 +7,7 @@
 #include "Peers.h"
 #include "QtPanel.h"
 #include "Scene.h"
+#include "Squares.h"
 #include "Timing.h"
 #include "Unit1.h"
 
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <unistd.h>
 
@@ -57,10 +59,9 @@ QImage MakeTexture(int n)
     return image;
 }
 
-void Press(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+void Press(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButtons held)
 {
-    QMouseEvent e(type, QPointF(at), w.mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                  Qt::NoModifier);
+    QMouseEvent e(type, at, w.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &e);
 }
 
@@ -339,6 +340,68 @@ void Measure(QSize size, double ratio, int side, Worst& worst)
         MeasureRow(panel, empty, qtPanel, size, ratio, side, warped, worst);
 }
 
+// Of the panel's device pixels, the share whose colour a move of the end-to-end drag on a
+// screen of `screen` at `scale` changes: the program's window on an offscreen screen of that
+// ratio, painted in full after each of the same moves, each picture against the one before.
+double ChangedShare(QSize screen, double scale)
+{
+    TForm1 form(nullptr);
+    form.AfterConstruction();
+    const QRect place = ProgramPanel(screen, scale);
+    // Shown once first, where a form centres itself on the primary screen.
+    form.show();
+    ShowOnScreen(form, place.size() + QSize(10, 40), scale);
+    TMyPanel* panel = nullptr;
+    for (QWidget* child : form.findChildren<QWidget*>())
+        panel = panel ? panel : dynamic_cast<TMyPanel*>(child);
+    panel->repaint();
+    const DragPath path = DragOf(place, scale);
+    // Where a device pixel of the screen lies on the panel, in logical pixels, as Qt hands it.
+    const auto at = [&](QPoint device) { return QPointF(device) / scale - QPointF(place.topLeft()); };
+    Press(*panel, QEvent::MouseButtonPress, at(path.press), Qt::LeftButton);
+    QImage before = Shown(form);
+    qint64 changed = 0;
+    for (const QPoint to : path.moves) {
+        Press(*panel, QEvent::MouseMove, at(to), Qt::LeftButton);
+        panel->repaint();
+        const QImage after = Shown(form);
+        for (int y = 0; y < after.height(); ++y) {
+            const auto* a = reinterpret_cast<const quint32*>(after.constScanLine(y));
+            const auto* b = reinterpret_cast<const quint32*>(before.constScanLine(y));
+            if (std::memcmp(a, b, size_t(after.width()) * 4) != 0)
+                changed += std::inner_product(a, a + after.width(), b, qint64(0), std::plus<>(), std::not_equal_to<>());
+        }
+        before = after;
+    }
+    Press(*panel, QEvent::MouseButtonRelease, at(path.moves.back()), Qt::NoButton);
+    return double(changed) / double(path.moves.size()) / (double(place.width()) * place.height() * scale * scale);
+}
+
+// Of the program's window at each step of the live resize to fill a screen of `screen`, the
+// share whose pixels the step changed, those it adds included: the window on the offscreen
+// screen of ratio 1, painted in full at each size, each picture against the one before.
+double ResizeChangedShare(QSize screen)
+{
+    TForm1 form(nullptr);
+    form.AfterConstruction();
+    form.show();
+    ShowOnScreen(form, designedSize, 1);
+    QImage before = Shown(form);
+    double changed = 0, pixels = 0;
+    for (const QSize size : ResizeSteps(screen)) {
+        form.resize(size);
+        QCoreApplication::processEvents();
+        form.repaint();
+        const QImage after = Shown(form);
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                changed += x >= before.width() || y >= before.height() || after.pixel(x, y) != before.pixel(x, y);
+        pixels += double(size.width()) * size.height();
+        before = after;
+    }
+    return changed / pixels;
+}
+
 void Soak(bool degenerate, int paints)
 {
     TMyPanel panel(nullptr);
@@ -369,6 +432,65 @@ void Soak(bool degenerate, int paints)
                 std::chrono::duration<double, std::milli>(worst).count(), GdiplusLiveObjects());
 }
 
+// What a rectangle of a repaint and a pixel cost Qt and the X server, from drags of windows
+// that repaint squares, and with the repaint's own (`repaint`), as many pixels as a rectangle
+// costs; false when the X server or a window could not be run.
+bool MeasureRectangleCosts(const RectangleCost& repaint)
+{
+    std::vector<RectanglesCost> rows{{1, 8, {}}, {256, 8, {}}, {1, 1024, {}}};
+    QString error;
+    if (!MeasureRectangles({1920, 1080}, RECTS_WINDOW, rows, error)) {
+        std::printf("rectangles end to end: %s\n", qPrintable(error));
+        return false;
+    }
+    std::printf("a drag of a window at 1920x1080 that repaints, each move, squares a side apart, by count and side; per\n"
+                "paint, CPU ms of the window and of the X server, and the rectangles that reached the screen a move\n");
+    std::printf("%6s %6s %7s %7s %7s\n", "count", "side", "window", "server", "rects");
+    for (const RectanglesCost& row : rows)
+        std::printf("%6d %6d %7.3f %7.3f %7.1f\n", row.count, row.side, row.cost.programMs, row.cost.serverMs,
+                    row.cost.screenRects);
+    const double none = rows[0].cost.PerPaint();
+    const RectangleCost qtAndServer{(rows[1].cost.PerPaint() - none) / 255 * 1000,
+                                    (rows[2].cost.PerPaint() - none) / (1024.0 * 1024 - 64) * 1e6};
+    const RectangleCost both{qtAndServer.rectUs + repaint.rectUs, qtAndServer.pixelNs + repaint.pixelNs};
+    std::printf("a rectangle costs Qt and the X server %.2f us and a pixel %.3f ns, the repaint %.2f us and %.3f ns: a\n"
+                "rectangle as much as %.0f pixels (the tuning's damageRectPixels: %d)\n\n",
+                qtAndServer.rectUs, qtAndServer.pixelNs, repaint.rectUs, repaint.pixelNs, both.Pixels(),
+                RasterTuning::ForThisMachine().damageRectPixels);
+    return true;
+}
+
+// The live resize rows; false when the X server or a window could not be run.
+bool MeasureResizes(const DraggedWindows& windows)
+{
+    std::printf("live resize from %dx%d to fill the screen, %zu steps at 60 a second; per step, CPU ms of the window and\n"
+                "of the X server, the share of the window that reached the screen and the share whose pixels changed, and\n"
+                "the bytes that reached the screen\n",
+                designedSize.width(), designedSize.height(), ResizeSteps({1920, 1080}).size());
+    std::printf("%-17s %-8s %6s %7s %7s %7s %8s %10s\n", "row", "window", "paints", "window", "server", "share", "changed",
+                "bytes");
+    for (const QSize screen : {QSize(1920, 1080), QSize(3840, 2160)}) {
+        const QString name = QString("resize %1x%2").arg(screen.width()).arg(screen.height());
+        LiveResize r;
+        QString error;
+        if (!MeasureResize(screen, windows, r, error)) {
+            std::printf("%s: %s\n", qPrintable(name), qPrintable(error));
+            return false;
+        }
+        r.changedShare = ResizeChangedShare(screen);
+        for (const auto& [window, c] :
+             {std::pair<const char*, const ResizeCost&>{"program", r.program}, {"floor", r.floor}, {"qt", r.qt}}) {
+            const QString changed = &c == &r.program ? QString::number(r.changedShare, 'f', 4) : QString("-");
+            std::printf("%-17s %-8s %6d %7.2f %7.2f %7.4f %8s %10.0f\n", qPrintable(name), window, c.paints, c.programMs,
+                        c.serverMs, c.sentShare, qPrintable(changed), c.screenBytes);
+        }
+        std::printf("%-17s program/floor %.2f  program/qt %.2f  window program/qt %.2f  sent/changed %.1f\n", qPrintable(name),
+                    r.program.PerStep() / r.floor.PerStep(), r.program.PerStep() / r.qt.PerStep(),
+                    r.program.programMs / r.qt.programMs, r.program.sentShare / r.changedShare);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int, char* argv[])
@@ -376,12 +498,12 @@ int main(int, char* argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Offscreen screens of ratios 1 and 2, as Qt scales them.
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SCREENS_FILE);
-    qputenv("QT_SCREEN_SCALE_FACTORS", "1;2");
+    qputenv("QT_SCREEN_SCALE_FACTORS", "x1=1;x2=2;x1.25=1.25");
     GdiplusStartupInput input;
     ULONG_PTR token = 0;
     GdiplusStartup(&token, &input, nullptr);
     Worst worst;
-    double endToEnd = 0, endToEndQt = 0, slowest = 0;
+    double endToEnd = 0, endToEndQt = 0, server = 0, sentChanged = 0, slowest = 0;
     {
         TApplication application(argv[0]);
         Application->Initialize();
@@ -410,17 +532,23 @@ int main(int, char* argv[])
                 Measure(size, 2, side, worst);
         }
         MeasureComponents();
+        const RectangleCost repaintRectangles = MeasureRepaintRectangles();
         std::printf("\n");
         Soak(false, 100000);
         Soak(true, 100000);
         QFile::remove(TexturePath());
 
+        if (!MeasureRectangleCosts(repaintRectangles))
+            return 1;
         std::printf("end to end, a drag of %s; per paint, CPU ms of the window and of the X server; per move, the\n"
-                    "share of the panel that reached the screen and its bytes; from a move to the screen, ms\n",
+                    "share of the panel that reached the screen, the share whose pixels changed, the rectangles and\n"
+                    "bytes that reached the screen; from a move to the screen, ms\n",
                     "600 moves at 60 a second within 200 pixels of the corner's place");
-        std::printf("%-15s %-8s %6s %7s %7s %7s %10s %7s %7s\n", "screen", "window", "paints", "window", "server", "share",
-                    "bytes", "median", "p99");
+        std::printf("%-15s %-8s %6s %7s %7s %7s %8s %7s %10s %7s %7s\n", "screen", "window", "paints", "window", "server",
+                    "share", "changed", "rects", "bytes", "median", "p99");
         const DraggedWindows windows{PROJECT1, FLOOR_WINDOW, QT_WINDOW, QFileInfo(PROJECT1).dir().filePath("502.gif")};
+        // The full paints of ChangedShare read the program's texture, as the program does.
+        QFile::copy(windows.texture, TexturePath());
         const std::pair<QSize, double> screens[] = {{{859, 567}, 1},   {{1920, 1080}, 1}, {{1920, 1080}, 1.25},
                                                     {{1920, 1080}, 2}, {{3840, 2160}, 1}, {{3840, 2160}, 1.25},
                                                     {{3840, 2160}, 2}};
@@ -432,18 +560,30 @@ int main(int, char* argv[])
                 std::printf("end to end at %s: %s\n", qPrintable(name), qPrintable(error));
                 return 1;
             }
+            e.changedShare = ChangedShare(screen, scale);
             for (const auto& [window, c] :
-                 {std::pair<const char*, const DragCost&>{"program", e.program}, {"floor", e.floor}, {"qt", e.qt}})
-                std::printf("%-15s %-8s %6d %7.2f %7.2f %7.3f %10.0f %7.2f %7.2f\n", qPrintable(name), window, c.paints,
-                            c.programMs, c.serverMs, c.damagedShare, c.screenBytes, c.latencyMedian, c.latencyP99);
-            std::printf("%-15s program/floor %.2f  program/qt %.2f\n", qPrintable(name), e.Ratio(), e.QtRatio());
+                 {std::pair<const char*, const DragCost&>{"program", e.program}, {"floor", e.floor}, {"qt", e.qt}}) {
+                const QString changed = &c == &e.program ? QString::number(e.changedShare, 'f', 4) : QString("-");
+                std::printf("%-15s %-8s %6d %7.2f %7.2f %7.4f %8s %7.1f %10.0f %7.2f %7.2f\n", qPrintable(name), window, c.paints,
+                            c.programMs, c.serverMs, c.damagedShare, qPrintable(changed), c.screenRects, c.screenBytes,
+                            c.latencyMedian, c.latencyP99);
+            }
+            std::printf("%-15s program/floor %.2f  program/qt %.2f  server/floor %.2f  sent/changed %.1f\n", qPrintable(name),
+                        e.Ratio(), e.QtRatio(), e.ServerRatio(), e.SentRatio());
             endToEnd = std::max(endToEnd, e.Ratio());
             endToEndQt = std::max(endToEndQt, e.QtRatio());
+            server = std::max(server, e.ServerRatio());
+            sentChanged = std::max(sentChanged, e.SentRatio());
             slowest = std::max(slowest, e.program.latencyP99);
         }
+        QFile::remove(TexturePath());
+        if (!MeasureResizes(windows))
+            return 1;
     }
     std::printf("drawing objects alive at shutdown: %d, shutdown status %d\n", GdiplusLiveObjects(), int(GdiplusShutdown(token)));
-    std::printf("the program's slowest 99th percentile from a move to the screen: %.2f ms\n", slowest);
+    std::printf("the program's slowest 99th percentile from a move to the screen: %.2f ms; its worst X server/floor: %.2f; "
+                "its worst sent/changed: %.1f\n",
+                slowest, server, sentChanged);
     std::printf("worst paint/floor: %.2f  worst paint/peer: %.2f  end-to-end/floor-window: %.2f  worst paint/qt-panel: %.2f  "
                 "end-to-end/qt-window: %.2f\n",
                 worst.floor, worst.peer, endToEnd, worst.qtPanel, endToEndQt);

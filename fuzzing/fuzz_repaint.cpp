@@ -1,8 +1,9 @@
-// Any sequence of drags, texture files changed under partial exposes, Resets, resizes and
-// moves between screens of other device pixel ratios, in the program's window: after
-// every step the window shows what a full paint of it would. The texture file it changes
-// is the one beside the executable, which every process started from there reads: runs in
-// parallel (libFuzzer's -fork, -jobs) go each from a copy of the directory of its own.
+// Any sequence of drags, texture files changed under partial exposes, Resets, resizes of the
+// window or of the panel alone and moves between screens of other device pixel ratios, in
+// the program's window: after every step the window shows what a full paint of it would.
+// The texture file it changes is the one beside the executable, which every process started
+// from there reads: runs in parallel (libFuzzer's -fork, -jobs) go each from a copy of the
+// directory of its own.
 #include "FuzzSupport.h"
 #include "WindowSupport.h"
 
@@ -76,15 +77,24 @@ void Play(Bytes& in, TForm1& form, TMyPanel& panel)
             continue;
         }
         case 4: {
-            // A window over part of the panel goes away: the window system asks for that part.
+            // A window over part of the panel goes away: the window system asks for that part,
+            // which the panel's window shows (the panel may reach beyond it).
             ChangeTexture(in);
-            const int x = in.Next<std::uint8_t>() % std::max(1, panel.width());
-            const int y = in.Next<std::uint8_t>() % std::max(1, panel.height());
+            const QRect shown = panel.visibleRegion().boundingRect();
+            const int x = shown.x() + in.Next<std::uint8_t>() % std::max(1, shown.width());
+            const int y = shown.y() + in.Next<std::uint8_t>() % std::max(1, shown.height());
             panel.update(x, y, 1 + in.Next<std::uint8_t>(), 1 + in.Next<std::uint8_t>());
             break;
         }
         case 5: form.Button1Click(nullptr); break;
-        case 6: form.resize(40 + in.Next<std::uint8_t>(), 60 + in.Next<std::uint8_t>()); break;
+        case 6:
+            // The window resized, whose backing store Qt makes anew, or the panel alone within
+            // it, whose pixels the store keeps.
+            if (op & 0x80)
+                panel.SetBounds(panel.x(), panel.y(), in.Next<std::uint8_t>(), in.Next<std::uint8_t>());
+            else
+                form.resize(40 + in.Next<std::uint8_t>(), 60 + in.Next<std::uint8_t>());
+            break;
         case 7: Place(form, op / 8); break;
         }
         Settle();

@@ -93,8 +93,10 @@ TPanel::TPanel(TComponent* AOwner)
 {
     hide();
     setMouseTracking(true);
-    // Paint covers every pixel, so nothing beneath needs painting first.
+    // Paint covers every pixel, so nothing beneath needs painting first; its picture keeps
+    // its place when the panel is resized, anchored to the top-left corner.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
     InstallPanelAccessibility();
 }
 
@@ -191,11 +193,16 @@ void TPanel::Repaint()
 {
     if (!isVisible() || !updatesEnabled())
         return;
+    repaint(Record());
+    update(retained.FinishRepaint());
+}
+
+QRegion TPanel::Record()
+{
     // The drawing calls are recorded before any pixel is drawn, so where the picture differs
     // from what the panel shows is known in time to paint, and send to the screen, only that.
     PaintOn(retained.BeginRecord(size(), devicePixelRatioF(), mapTo(window(), QPoint())));
-    repaint(retained.EndRecord());
-    update(retained.FinishRepaint());
+    return retained.EndRecord();
 }
 
 void TPanel::Paint()
@@ -273,6 +280,22 @@ void TPanel::paintEvent(QPaintEvent*)
         PaintOn(*dc);
     update(retained.EndPresent());
     qCDebug(lcPaint, "painted");
+}
+
+void TPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A window resized gets a backing store of its new size, which Qt paints in full when the
+    // window system exposes it (Qt keeps static contents only on Windows), and which presents
+    // the recording that paint makes; a paint asked for before would send the window twice.
+    const QBackingStore* store = window()->backingStore();
+    if (!isVisible() || !updatesEnabled() || !store || store->size() != window()->size())
+        return;
+    // The panel resized within its window: the store keeps the panel's pixels, and Qt
+    // repaints what the new size uncovers; the rest that it changes, the bevel's moved edges,
+    // is recorded now to be painted with it.
+    const QRegion changed = Record();
+    update(changed.isEmpty() ? retained.FinishRepaint() : changed);
 }
 
 void TPanel::PaintOn(DeviceContext& dc)

@@ -2,154 +2,242 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
+#include <numeric>
 
-DamageBands::DamageBands(const QRect& area, int bandRows, int gap)
-    : area(area)
-    , bandRows(bandRows)
-    , gap(gap)
-    , bands(area.isEmpty() ? 0 : std::size_t((area.height() + bandRows - 1) / bandRows))
-{
-}
-
-std::vector<DamageBands::Run>& DamageBands::BandOf(int y)
-{
-    return bands[std::size_t((y - area.top()) / bandRows)];
-}
-
-int DamageBands::BandEnd(int y) const
-{
-    return area.top() + ((y - area.top()) / bandRows + 1) * bandRows;
-}
-
-void DamageBands::Add(int y, int x, int width)
-{
-    const int from = std::max(x, area.left()), to = std::min(x + width, area.right() + 1);
-    if (y < area.top() || y > area.bottom() || from >= to)
-        return;
-    BandOf(y).push_back({from, to, y, y + 1});
-}
-
-void DamageBands::Add(const QRect& rect)
-{
-    const QRect r = rect.intersected(area);
-    if (r.isEmpty())
-        return;
-    // One run to each band the rectangle crosses.
-    for (int y = r.top(); y <= r.bottom();) {
-        const int next = std::min(BandEnd(y), r.bottom() + 1);
-        BandOf(y).push_back({r.left(), r.right() + 1, y, next});
-        y = next;
-    }
-}
-
-void DamageBands::AddNear(double x1, double y1, double x2, double y2, double reach)
-{
-    const double top = std::max(std::min(y1, y2) - reach, double(area.top()));
-    const double bottom = std::min(std::max(y1, y2) + reach, double(area.bottom() + 1));
-    if (top >= bottom)
-        return;
-    const double left = area.left(), right = area.right() + 1;
-    for (int y = int(std::floor(top)); y < bottom;) {
-        const int next = std::min(BandEnd(y), int(std::ceil(bottom)));
-        // Where the segment comes within reach of rows y <= r < next.
-        double from = 0, to = 1;
-        if (y2 != y1) {
-            from = std::clamp((y - reach - y1) / (y2 - y1), 0.0, 1.0);
-            to = std::clamp((next + reach - y1) / (y2 - y1), 0.0, 1.0);
-        }
-        const double a = x1 + (x2 - x1) * from, b = x1 + (x2 - x1) * to;
-        const int l = int(std::floor(std::clamp(std::min(a, b) - reach, left, right)));
-        const int r = int(std::ceil(std::clamp(std::max(a, b) + reach, left, right)));
-        if (l < r)
-            BandOf(y).push_back({l, r, y, next});
-        y = next;
-    }
-}
-
-QRegion DamageBands::Region() const
-{
-    std::vector<QRect> rects;
-    std::vector<Run> runs;
-    for (const std::vector<Run>& band : bands) {
-        if (band.empty())
-            continue;
-        runs = band;
-        std::sort(runs.begin(), runs.end(), [](const Run& l, const Run& r) { return l.from < r.from; });
-        // The rows of all the band's runs, for each of its rectangles: a region keeps the
-        // rectangles of one band whole only when they span the same rows.
-        int top = runs.front().top, bottom = runs.front().bottom;
-        for (const Run& run : runs) {
-            top = std::min(top, run.top);
-            bottom = std::max(bottom, run.bottom);
-        }
-        int from = runs.front().from, to = runs.front().to;
-        for (const Run& run : runs) {
-            if (run.from > to + gap) {
-                rects.emplace_back(from, top, to - from, bottom - top);
-                from = run.from;
-            }
-            to = std::max(to, run.to);
-        }
-        rects.emplace_back(from, top, to - from, bottom - top);
-    }
-    // Bands in order, apart, each of rectangles apart and in order, alike in rows: what a
-    // region holds.
-    QRegion region;
-    region.setRects(rects.data(), int(rects.size()));
-    return region;
-}
-
-void DamageSink::Row(int y, std::span<const Span> spans)
+void PixelRuns::Row(int y, std::span<const Span> spans)
 {
     for (const Span& s : spans)
-        bands.Add(y, s.x, s.width);
+        runs.push_back({y, s.x, s.x + s.width});
+    normal = false;
 }
 
-void DamageSink::Block(int x, int y, int width, int height)
+void PixelRuns::Block(int x, int y, int width, int height)
 {
-    bands.Add(QRect(x, y, width, height));
+    if (width <= 0)
+        return;
+    for (int r = y; r < y + height; ++r)
+        runs.push_back({r, x, x + width});
+    normal = false;
 }
 
-void RowSpans::Row(int y, std::span<const Span> row)
+void PixelRuns::Add(std::span<const Run> more)
 {
-    Q_ASSERT(y == top + int(rowStart.size()));
-    rowStart.push_back(spans.size());
-    spans.insert(spans.end(), row.begin(), row.end());
+    runs.insert(runs.end(), more.begin(), more.end());
+    normal = false;
 }
 
-std::span<const Span> RowSpans::At(int y) const
+const std::vector<Run>& PixelRuns::Normalized()
 {
-    const std::size_t i = std::size_t(y - top);
-    if (y < top || i >= rowStart.size())
-        return {};
-    const std::size_t end = i + 1 < rowStart.size() ? rowStart[i + 1] : spans.size();
-    return {spans.data() + rowStart[i], end - rowStart[i]};
+    if (normal)
+        return runs;
+    const auto before = [](const Run& l, const Run& r) { return l.y != r.y ? l.y < r.y : l.from < r.from; };
+    if (!std::is_sorted(runs.begin(), runs.end(), before)) {
+        // By row first, counting each row's runs: far more runs than rows, and few runs a row.
+        const auto [low, high] =
+            std::minmax_element(runs.begin(), runs.end(), [](const Run& l, const Run& r) { return l.y < r.y; });
+        const int top = low->y;
+        std::vector<std::size_t> start(std::size_t(high->y - top) + 2, 0);
+        for (const Run& run : runs)
+            ++start[std::size_t(run.y - top) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        std::vector<Run> sorted(runs.size());
+        for (const Run& run : runs)
+            sorted[start[std::size_t(run.y - top)]++] = run;
+        runs.swap(sorted);
+        // Each row's runs by column: a few, mostly in order.
+        for (std::size_t i = 1; i < runs.size(); ++i)
+            for (std::size_t j = i; j > 0 && before(runs[j], runs[j - 1]); --j)
+                std::swap(runs[j], runs[j - 1]);
+    }
+    std::size_t kept = 0;
+    for (const Run& run : runs) {
+        if (kept > 0 && runs[kept - 1].y == run.y && run.from <= runs[kept - 1].to)
+            runs[kept - 1].to = std::max(runs[kept - 1].to, run.to);
+        else
+            runs[kept++] = run;
+    }
+    runs.resize(kept);
+    normal = true;
+    return runs;
 }
 
-void UnsharedSpansSink::Row(int y, std::span<const Span> spans)
+namespace {
+
+// Appends the pixels of exactly one of two sorted, disjoint lists of runs of one row.
+void AddUnshared(std::span<const Run> a, std::span<const Run> b, std::vector<Run>& out)
 {
-    // Both rows' span ends in order: between two ends, a pixel lies in one row's spans, in
-    // both or in neither.
-    const std::span<const Span> kept = other.At(y);
+    const int y = !a.empty() ? a.front().y : !b.empty() ? b.front().y : 0;
+    // Both rows' run ends in order: between two ends, a pixel lies in one row's runs, in both
+    // or in neither.
     std::size_t i = 0, j = 0;
-    bool inKept = false, inHanded = false;
+    bool inA = false, inB = false;
     int at = 0;
-    auto end = [](const Span& s, bool inside) { return inside ? s.x + s.width : s.x; };
-    while (i < kept.size() || j < spans.size()) {
-        const int a = i < kept.size() ? end(kept[i], inKept) : INT_MAX;
-        const int b = j < spans.size() ? end(spans[j], inHanded) : INT_MAX;
-        const int x = std::min(a, b);
-        if (inKept != inHanded && x > at)
-            bands.Add(y, at, x - at);
-        if (a == x) {
-            inKept = !inKept;
-            i += !inKept;
+    auto end = [](const Run& r, bool inside) { return inside ? r.to : r.from; };
+    while (i < a.size() || j < b.size()) {
+        const int ea = i < a.size() ? end(a[i], inA) : INT_MAX;
+        const int eb = j < b.size() ? end(b[j], inB) : INT_MAX;
+        const int x = std::min(ea, eb);
+        if (inA != inB && x > at) {
+            if (!out.empty() && out.back().y == y && out.back().to == at)
+                out.back().to = x;
+            else
+                out.push_back({y, at, x});
         }
-        if (b == x) {
-            inHanded = !inHanded;
-            j += !inHanded;
+        if (ea == x) {
+            inA = !inA;
+            i += !inA;
+        }
+        if (eb == x) {
+            inB = !inB;
+            j += !inB;
         }
         at = x;
     }
+}
+
+} // namespace
+
+std::vector<Run> Unshared(std::span<const Run> a, std::span<const Run> b)
+{
+    std::vector<Run> out;
+    auto rowOf = [](std::span<const Run> runs, std::size_t from, int y) {
+        std::size_t to = from;
+        while (to < runs.size() && runs[to].y == y)
+            ++to;
+        return to;
+    };
+    for (std::size_t i = 0, j = 0; i < a.size() || j < b.size();) {
+        const int y = std::min(i < a.size() ? a[i].y : INT_MAX, j < b.size() ? b[j].y : INT_MAX);
+        const std::size_t ia = rowOf(a, i, y), jb = rowOf(b, j, y);
+        AddUnshared(a.subspan(i, ia - i), b.subspan(j, jb - j), out);
+        i = ia;
+        j = jb;
+    }
+    return out;
+}
+
+namespace {
+
+struct Columns {
+    int from, to;
+};
+
+// The union of sorted, disjoint columns and a row's runs, sorted and disjoint.
+void Unite(const std::vector<Columns>& columns, std::span<const Run> row, std::vector<Columns>& out)
+{
+    out.clear();
+    std::size_t i = 0, j = 0;
+    while (i < columns.size() || j < row.size()) {
+        const bool fromColumns = j == row.size() || (i < columns.size() && columns[i].from <= row[j].from);
+        const Columns next = fromColumns ? columns[i++] : Columns{row[j].from, row[j++].to};
+        if (!out.empty() && next.from <= out.back().to)
+            out.back().to = std::max(out.back().to, next.to);
+        else
+            out.push_back(next);
+    }
+}
+
+// Calls `group` with each group of a band's columns, `rows` rows tall, those less than
+// `rectPixels` pixels of band apart grouped.
+template <class Group>
+void Groups(const std::vector<Columns>& columns, int rows, int rectPixels, Group group)
+{
+    for (std::size_t i = 0; i < columns.size();) {
+        const int from = columns[i].from;
+        int to = columns[i].to;
+        for (++i; i < columns.size() && double(columns[i].from - to) * rows < rectPixels; ++i)
+            to = columns[i].to;
+        group(from, to);
+    }
+}
+
+// The cost of the rectangles of Groups, in pixels: each gap between two columns costs its
+// pixels where they are grouped, a rectangle where not.
+double Cost(const std::vector<Columns>& columns, int rows, int rectPixels)
+{
+    if (columns.empty())
+        return 0;
+    double cost = rectPixels, width = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        width += columns[i].to - columns[i].from;
+        if (i > 0)
+            cost += std::min(double(rectPixels), double(columns[i].from - columns[i - 1].to) * rows);
+    }
+    return cost + width * rows;
+}
+
+} // namespace
+
+namespace {
+
+// Whether every run of the row lies within one of the columns.
+bool Within(const std::vector<Columns>& columns, std::span<const Run> row)
+{
+    std::size_t c = 0;
+    for (const Run& run : row) {
+        while (c < columns.size() && columns[c].to < run.to)
+            ++c;
+        if (c == columns.size() || columns[c].from > run.from)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QRegion DamageRegion(std::span<const Run> runs, int rectPixels)
+{
+    std::vector<QRect> rects;
+    std::vector<Columns> columns, grown;
+    std::vector<QRect> band;
+    std::size_t bandStart = 0; // the first of the last band's rectangles
+    for (std::size_t i = 0; i < runs.size();) {
+        const int top = runs[i].y;
+        columns.clear();
+        int rows = 0, filled = 0; // rows, and rows that hold runs
+        double cost = 0;          // of the band, once known
+        bool known = true;
+        while (i < runs.size()) {
+            std::size_t rowEnd = i;
+            while (rowEnd < runs.size() && runs[rowEnd].y == runs[i].y)
+                ++rowEnd;
+            const std::span<const Run> row = runs.subspan(i, rowEnd - i);
+            const int grownRows = runs[i].y - top + 1;
+            // The row right below, within the columns, lowers the cost a row of a band that
+            // rectangles cost anything for: only their heights grow.
+            if (rectPixels > 0 && filled > 0 && grownRows == rows + 1 && Within(columns, row)) {
+                known = false;
+            } else {
+                Unite(columns, row, grown);
+                const double grownCost = Cost(grown, grownRows, rectPixels);
+                if (!known)
+                    cost = Cost(columns, rows, rectPixels);
+                if (filled > 0 && grownCost * filled >= cost * (filled + 1))
+                    break;
+                columns.swap(grown);
+                cost = grownCost;
+                known = true;
+            }
+            rows = grownRows;
+            ++filled;
+            i = rowEnd;
+        }
+        // A band alike in columns to the one right above it continues it, as a region keeps
+        // them.
+        band.clear();
+        Groups(columns, rows, rectPixels, [&](int from, int to) { band.emplace_back(from, top, to - from, rows); });
+        const bool continues = bandStart < rects.size() && rects[bandStart].bottom() + 1 == top
+            && std::equal(band.begin(), band.end(), rects.begin() + std::ptrdiff_t(bandStart), rects.end(),
+                          [](const QRect& l, const QRect& r) { return l.left() == r.left() && l.right() == r.right(); });
+        if (continues) {
+            for (auto r = rects.begin() + std::ptrdiff_t(bandStart); r != rects.end(); ++r)
+                r->setBottom(top + rows - 1);
+        } else {
+            bandStart = rects.size();
+            rects.insert(rects.end(), band.begin(), band.end());
+        }
+    }
+    QRegion region;
+    region.setRects(rects.data(), int(rects.size()));
+    return region;
 }

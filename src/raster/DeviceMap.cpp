@@ -24,14 +24,30 @@ QRect DeviceMap::Area(QSize size) const
 QRegion DeviceMap::Cover(const QRegion& device) const
 {
     const QPointF offset = Offset();
-    // Outward by a hair more, lest a quotient rounded onto a whole number hide a pixel.
-    constexpr double hair = 1e-9;
-    auto low = [&](int v, double from) { return int(std::floor((v - from) / ratio - hair)); };
-    auto high = [&](int v, double from) { return int(std::ceil((v - from) / ratio + hair)); };
+    // Where a logical edge falls on the device, as Area places it.
+    auto edge = [&](int v, double from) { return int(std::floor(v * ratio + from + 0.5)); };
+    // The last logical edge at or before device edge v, and the first at or after it: from
+    // the quotient, moved until the edges themselves say so.
+    auto before = [&](int v, double from) {
+        int l = int(std::floor((v - from) / ratio));
+        while (edge(l, from) > v)
+            --l;
+        while (edge(l + 1, from) <= v)
+            ++l;
+        return l;
+    };
+    auto after = [&](int v, double from) {
+        int l = int(std::ceil((v - from) / ratio));
+        while (edge(l, from) < v)
+            ++l;
+        while (edge(l - 1, from) >= v)
+            --l;
+        return l;
+    };
     QRegion logical;
     for (const QRect& r : device) {
-        const int left = low(r.left(), offset.x()), top = low(r.top(), offset.y());
-        logical += QRect(left, top, high(r.right() + 1, offset.x()) - left, high(r.bottom() + 1, offset.y()) - top);
+        const int left = before(r.left(), offset.x()), top = before(r.top(), offset.y());
+        logical += QRect(left, top, after(r.right() + 1, offset.x()) - left, after(r.bottom() + 1, offset.y()) - top);
     }
     return logical;
 }

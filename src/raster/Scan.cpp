@@ -35,8 +35,10 @@ ScanShape MakeScanShape(const Polygons& polygons, FillRule rule, const DeviceMap
     std::sort(shape.edges.begin(), shape.edges.end(), [](const ScanEdge& l, const ScanEdge& r) { return l.first < r.first; });
     if (!shape.edges.empty()) {
         shape.top = shape.bottom = shape.edges.front().first + map.origin.y();
-        for (const ScanEdge& e : shape.edges)
+        for (const ScanEdge& e : shape.edges) {
             shape.bottom = std::max(shape.bottom, e.last + map.origin.y());
+            shape.tallest = std::max(shape.tallest, e.last - e.first);
+        }
     }
     return shape;
 }
@@ -54,7 +56,10 @@ void Scan(const ScanShape& shape, const DeviceMap& map, const QRect& area, ScanS
     std::vector<ScanScratch::Crossing>& crossings = scratch.crossings;
     std::vector<Span>& spans = scratch.spans;
     active.clear();
-    std::size_t next = 0;
+    // An edge that starts more than the tallest edge's rows above ends above the first row.
+    std::size_t next = std::size_t(
+        std::partition_point(edges.begin(), edges.end(), [&](const ScanEdge& e) { return e.first <= top - shape.tallest; })
+        - edges.begin());
     for (; next < edges.size() && edges[next].first <= top; ++next)
         if (edges[next].last > top)
             active.push_back(next);

@@ -49,6 +49,9 @@ struct ScanShape {
     // The device rows that some edge spans: top <= y < bottom.
     int top = 0;
     int bottom = 0;
+    // The most rows an edge spans, so that a scan of rows from some row on passes over the
+    // edges that end before it without looking at each.
+    int tallest = 0;
 
     bool operator==(const ScanShape&) const = default;
 };

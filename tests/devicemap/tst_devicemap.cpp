@@ -105,7 +105,8 @@ void tst_DeviceMap::coverHoldsTheDevicePixels_data()
 }
 
 // The logical pixels that Cover gives for any device pixels of the surface, placed on the
-// device by the same nearest-boundary rule, hold every one of them, and little more.
+// device by the same nearest-boundary rule, hold every one of them, and no fewer would: less
+// than a logical pixel more each way, and each edge moved in by one leaves a pixel out.
 void tst_DeviceMap::coverHoldsTheDevicePixels()
 {
     QFETCH(double, ratio);
@@ -127,12 +128,17 @@ void tst_DeviceMap::coverHoldsTheDevicePixels()
         const int x = area.left() + int(random() % unsigned(area.width()));
         const int y = area.top() + int(random() % unsigned(area.height()));
         const QRect device(x, y, 1 + int(random() % 40), 1 + int(random() % 3));
-        const QRegion placed = onDevice(map.Cover(device));
-        // At most a logical pixel more each way.
-        const int pixel = int(std::ceil(ratio));
+        const QRegion cover = map.Cover(device);
+        const QRegion placed = onDevice(cover);
+        const int pixel = int(std::ceil(ratio)) - 1;
         if (QRegion(device).subtracted(placed) != QRegion()
             || placed.subtracted(device.adjusted(-pixel, -pixel, pixel, pixel)) != QRegion())
             QFAIL(qPrintable(QString("%1 is not held by %2").arg(QDebug::toString(device), QDebug::toString(placed))));
+        QCOMPARE(cover.rectCount(), 1);
+        const QRect c = cover.boundingRect();
+        for (const QRect& in : {c.adjusted(1, 0, 0, 0), c.adjusted(0, 1, 0, 0), c.adjusted(0, 0, -1, 0), c.adjusted(0, 0, 0, -1)})
+            if (QRegion(device).subtracted(onDevice(in)).isEmpty())
+                QFAIL(qPrintable(QString("%1 holds %2 too").arg(QDebug::toString(in), QDebug::toString(device))));
     }
 }
 

@@ -71,6 +71,8 @@ private slots:
     void damageHoldsEveryChange_data();
     void damageHoldsEveryChange();
     void damageOfOneFillMovedIsItsEdge();
+    void damageIsWhatDiffers_data();
+    void damageIsWhatDiffers();
 };
 
 namespace {
@@ -469,14 +471,16 @@ void tst_Raster::fillsAtAnyAlignment()
 
 namespace {
 
-// A random picture as a paint of the panel queues one: a face, maybe a shape tiled with one
-// of two textures, from `shapes`, then lines and frames from `strokes`, any far outside.
-void QueueRandom(RasterQueue& queue, std::mt19937& shapes, std::mt19937& strokes, const QImage (&textures)[2])
+// A random picture as a paint of the panel queues one: a face `size` logical pixels large,
+// maybe a shape tiled with one of two textures, from `shapes`, then lines and frames from
+// `strokes`, any far outside, opaque or translucent, and a small fill of one of two colours.
+void QueueRandom(RasterQueue& queue, QSize size, std::mt19937& shapes, std::mt19937& strokes, const QImage (&textures)[2])
 {
     auto coordinate = [](std::mt19937& random) {
         return random() % 10 ? int(random() % 260) - 30 : int(random() % 2000001) - 1000000;
     };
-    queue.FillRect(0, 0, 200, 150, 0xFFFFFFFF);
+    auto color = [](std::mt19937& random) { return random() % 4 ? 0xFF000000 : 0x80603000; };
+    queue.FillRect(0, 0, size.width(), size.height(), 0xFFFFFFFF);
     if (shapes() % 4) {
         const double cx = coordinate(shapes), cy = coordinate(shapes);
         const Polygons ellipse = Ellipse(cx, cy, 5 + shapes() % 90, 5 + shapes() % 60, shapes() % 7);
@@ -484,11 +488,23 @@ void QueueRandom(RasterQueue& queue, std::mt19937& shapes, std::mt19937& strokes
     }
     for (int i = int(strokes() % 5); i > 0; --i)
         queue.StrokeLine(coordinate(strokes), coordinate(strokes), coordinate(strokes), coordinate(strokes),
-                         int(1 + strokes() % 3), 0xFF000000);
+                         int(1 + strokes() % 3), color(strokes));
     for (int i = int(strokes() % 5); i > 0; --i)
         queue.StrokeFrame(coordinate(strokes), coordinate(strokes), strokes() % 12, strokes() % 12, int(1 + strokes() % 3),
-                          0xFF000000);
+                          color(strokes));
+    if (strokes() % 3 == 0) {
+        const int x = coordinate(strokes), y = coordinate(strokes);
+        queue.FillRect(x, y, x + int(strokes() % 9), y + int(strokes() % 9), strokes() % 2 ? 0xFF2040C0 : 0xFF000000);
+    }
 }
+
+// The rectangle cost of a row, by name: the machine's, none (the damage's own pixels), or
+// more than any picture's pixels (one rectangle, or one a run of rows).
+struct RectCost {
+    const char* name;
+    int pixels;
+};
+const RectCost rectCosts[] = {{"", RasterTuning().damageRectPixels}, {", tight", 0}, {", one rectangle", 1 << 30}};
 
 } // namespace
 
@@ -496,44 +512,55 @@ void tst_Raster::damageHoldsEveryChange_data()
 {
     QTest::addColumn<double>("ratio");
     QTest::addColumn<QPointF>("offset");
-    QTest::newRow("1") << 1.0 << QPointF(0, 0);
-    QTest::newRow("1, offset") << 1.0 << QPointF(5, 35);
-    QTest::newRow("1.25") << 1.25 << QPointF(6.25, 43.75);
-    QTest::newRow("1.75") << 1.75 << QPointF(8.75, 61.25);
-    QTest::newRow("2") << 2.0 << QPointF(10, 70);
-    QTest::newRow("3") << 3.0 << QPointF(15, 105);
+    QTest::addColumn<int>("rectPixels");
+    for (const RectCost& cost : rectCosts) {
+        QTest::addRow("1%s", cost.name) << 1.0 << QPointF(0, 0) << cost.pixels;
+        QTest::addRow("1.25%s", cost.name) << 1.25 << QPointF(6.25, 43.75) << cost.pixels;
+        QTest::addRow("2%s", cost.name) << 2.0 << QPointF(10, 70) << cost.pixels;
+    }
+    QTest::newRow("1, offset") << 1.0 << QPointF(5, 35) << RasterTuning().damageRectPixels;
+    QTest::newRow("1.75") << 1.75 << QPointF(8.75, 61.25) << RasterTuning().damageRectPixels;
+    QTest::newRow("3") << 3.0 << QPointF(15, 105) << RasterTuning().damageRectPixels;
 }
 
 // Of two random pictures, the second made over the first on its damage alone is the second:
-// pairs the same, or apart in their shapes, their strokes or both.
+// pairs the same, or apart in their shapes, their strokes or both, and in half of them on
+// an area grown or shrunk, as a resize makes them.
 void tst_Raster::damageHoldsEveryChange()
 {
     QFETCH(double, ratio);
     QFETCH(QPointF, offset);
+    QFETCH(int, rectPixels);
     const DeviceMap map = MakeDeviceMap(ratio, offset);
-    const QTransform t(ratio, 0, 0, ratio, offset.x(), offset.y());
-    const QRect area = t.map(QRegion(0, 0, 200, 150)).boundingRect();
     const QImage textures[2] = {Checker(7, 5), Translucent(9, 4)};
-    RasterContext context;
+    RasterTuning tuning;
+    tuning.damageRectPixels = rectPixels;
+    RasterContext context(tuning);
     std::mt19937 random(unsigned(ratio * 1000));
-    const QSize size(area.right() + 1, area.bottom() + 1);
+    const QSize size(map.Area({260, 200}).right() + 1, map.Area({260, 200}).bottom() + 1);
     for (int pair = 0; pair < 400; ++pair) {
         const unsigned shapes = unsigned(random()), strokes = unsigned(random());
         std::mt19937 shapes1(shapes), strokes1(strokes);
         std::mt19937 shapes2(pair % 2 ? unsigned(random()) : shapes), strokes2(pair % 4 > 1 ? unsigned(random()) : strokes);
-        RasterQueue before(map, area, context), after(map, area, context);
-        QueueRandom(before, shapes1, strokes1, textures);
-        QueueRandom(after, shapes2, strokes2, textures);
+        const QSize first(200, 150);
+        const QSize second = pair % 8 < 4 ? first : QSize(150 + int(random() % 100), 100 + int(random() % 100));
+        // The second picture again, in a queue that works out no damage, for the full paint.
+        std::mt19937 shapes3 = shapes2, strokes3 = strokes2;
+        RasterQueue before(map, map.Area(first), context), after(map, map.Area(second), context);
+        RasterQueue again(map, map.Area(second), context);
+        QueueRandom(before, first, shapes1, strokes1, textures);
+        QueueRandom(after, second, shapes2, strokes2, textures);
+        QueueRandom(again, second, shapes3, strokes3, textures);
         QImage partial(size, QImage::Format_RGB32), full(size, QImage::Format_RGB32);
         partial.fill(Qt::gray);
         full.fill(Qt::gray);
-        before.Render(partial, area);
+        before.Render(partial, before.Area());
         const QRegion damage = after.Damage(before);
         after.Render(partial, damage);
-        after.Render(full, area);
-        if (partial != full)
+        again.Render(full, after.Area());
+        if (partial.copy(after.Area()) != full.copy(after.Area()))
             QFAIL(qPrintable(QString("pair %1: the damage %2 leaves pixels out").arg(pair).arg(QDebug::toString(damage))));
-        if (pair % 4 == 0)
+        if (pair % 8 == 0)
             QCOMPARE(damage, QRegion());
     }
 }
@@ -562,6 +589,60 @@ void tst_Raster::damageOfOneFillMovedIsItsEdge()
         }
     QCOMPARE(middle, 2);
     QCOMPARE(after.Damage(after), QRegion());
+}
+
+void tst_Raster::damageIsWhatDiffers_data()
+{
+    QTest::addColumn<int>("rectPixels");
+    for (const RectCost& cost : rectCosts)
+        QTest::addRow("rectangles cost %d pixels", cost.pixels) << cost.pixels;
+}
+
+// A picture of the panel's kind, its shape changed, one of two outlines and one of two
+// handles moved, none over another: without a cost for rectangles the damage is exactly the
+// pixels whose colour differs, in pictures that show no texel as white or black; at any
+// cost it holds them and lies within the box around them; at a cost above all their pixels
+// it is that box. The unchanged outline and handle add nothing.
+void tst_Raster::damageIsWhatDiffers()
+{
+    QFETCH(int, rectPixels);
+    const DeviceMap map;
+    const QRect area(0, 0, 300, 200);
+    QImage texture = Checker(7, 5);
+    texture.setPixel(0, 0, qRgb(1, 2, 3));
+    RasterTuning tuning;
+    tuning.damageRectPixels = rectPixels;
+    RasterContext context(tuning);
+    auto queue = [&](RasterQueue& q, double grow, QPointF moved) {
+        q.FillRect(0, 0, 300, 200, 0xFFFFFFFF);
+        q.FillShape(Ellipse(80, 100, 60 + grow, 40, 0.1 * grow), FillRule::EvenOdd, texture);
+        q.StrokeLine(200, 20, 280, 60, 1, 0xFF000000);
+        q.StrokeLine(200, 150 + moved.y(), 290 + moved.x(), 120, 2, 0xFF000000);
+        q.StrokeFrame(250 + moved.x(), 90 + moved.y(), 6, 6, 2, 0xFF000000);
+        q.StrokeFrame(220, 170, 6, 6, 2, 0xFF000000);
+    };
+    RasterQueue before(map, area, context), after(map, area, context);
+    queue(before, 0, {});
+    queue(after, 3, {-5, 4});
+    QImage a(area.size(), QImage::Format_RGB32), b(area.size(), QImage::Format_RGB32);
+    before.Render(a, area);
+    after.Render(b, area);
+    QRegion differs;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                differs += QRect(x, y, 1, 1);
+    const QRegion damage = after.Damage(before);
+    QVERIFY(!differs.isEmpty());
+    QVERIFY2(differs.subtracted(damage).isEmpty(), qPrintable(QDebug::toString(differs.subtracted(damage))));
+    QVERIFY(QRegion(differs.boundingRect()).contains(damage.boundingRect()));
+    if (rectPixels == 0)
+        QCOMPARE(damage.subtracted(differs), QRegion());
+    if (rectPixels == 1 << 30)
+        QCOMPARE(damage, QRegion(differs.boundingRect()));
+    // The handle that stays, and the outline that stays, away from the shape.
+    QVERIFY(!damage.intersects(QRect(219, 169, 8, 8)));
+    QVERIFY(!damage.contains(QPoint(240, 40)));
 }
 
 QTEST_APPLESS_MAIN(tst_Raster)

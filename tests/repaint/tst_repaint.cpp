@@ -107,6 +107,8 @@ private slots:
     void damagedRepaintEqualsFull();
     void moveRepaintsOnlyAroundTheShape_data();
     void moveRepaintsOnlyAroundTheShape();
+    void panelResizeRepaintsWhatItChanges_data();
+    void panelResizeRepaintsWhatItChanges();
 
 private:
     std::unique_ptr<TApplication> application;
@@ -245,6 +247,46 @@ void tst_Repaint::moveRepaintsOnlyAroundTheShape()
     QCOMPARE(log.regions.size(), 0u);
     Send(panel, QEvent::MouseButtonRelease, to, Qt::NoButton);
     QCOMPARE(w.Shown(), w.Full());
+}
+
+void tst_Repaint::panelResizeRepaintsWhatItChanges_data()
+{
+    QTest::addColumn<double>("ratio");
+    for (const double ratio : {1.0, 1.25, 1.75, 2.0, 3.0})
+        QTest::addRow("%g", ratio) << ratio;
+}
+
+// The panel resized within its window, whose backing store keeps the panel's pixels, grown
+// and shrunk at random: the window shows what a full paint does, in one paint a resize, which
+// leaves alone what both sizes show alike: all but the bevel's right and bottom edges, each
+// a logical pixel, of the part the two have in common.
+void tst_Repaint::panelResizeRepaintsWhatItChanges()
+{
+    QFETCH(double, ratio);
+    Window w(ScreenOf(ratio));
+    QVERIFY(w.Opened());
+    TMyPanel& panel = *w.panel;
+    QCOMPARE(w.Ratio(), ratio);
+    std::mt19937 random(unsigned(ratio * 10));
+    PaintLog log(panel);
+    for (int step = 0; step < 16; ++step) {
+        const QRect before = panel.geometry();
+        const QSize size(std::max(20, before.width() + int(random() % 161) - 80),
+                         std::max(20, before.height() + int(random() % 121) - 60));
+        log.regions.clear();
+        panel.SetBounds(before.x(), before.y(), size.width(), size.height());
+        Settle();
+        // Before the full paint, which paints the panel too.
+        const std::vector<QRegion> paints = log.regions;
+        if (w.Shown() != w.Full())
+            QFAIL(qPrintable(
+                QString("at step %1, %2 to %3").arg(step).arg(QDebug::toString(before.size()), QDebug::toString(size))));
+        QVERIFY2(paints.size() <= 1, qPrintable(QString("%1 paints").arg(paints.size())));
+        const QRect alike(0, 0, std::min(before.width(), size.width()) - 1, std::min(before.height(), size.height()) - 1);
+        for (const QRegion& painted : paints)
+            QVERIFY2(!painted.intersects(alike),
+                     qPrintable(QString("painted %1 within %2").arg(QDebug::toString(painted), QDebug::toString(alike))));
+    }
 }
 
 int main(int argc, char* argv[])

@@ -543,8 +543,9 @@ void tst_Rules::changedMapDamagesEverything_data()
     QTest::addRow("another area") << 1.0 << QPointF(0, 0) << QRect(0, 0, 200, 101);
 }
 
-// Two queues of the same calls on different maps, or areas, draw different pictures: the
-// damage between them is the whole area, and on one map and area nothing.
+// Two queues of the same calls on different maps draw different pictures: the damage between
+// them is the whole area. On one map the same calls draw the same pixels wherever both areas
+// reach: an area grown damages what it adds, and on one map and area nothing.
 void tst_Rules::changedMapDamagesEverything()
 {
     QFETCH(double, ratio);
@@ -560,7 +561,8 @@ void tst_Rules::changedMapDamagesEverything()
     const auto last = queue(MakeDeviceMap(1, {})), same = queue(MakeDeviceMap(1, {})),
                moved = queue(MakeDeviceMap(ratio, offset), area);
     QVERIFY(same->Damage(*last).isEmpty());
-    QCOMPARE(moved->Damage(*last), QRegion(area));
+    const bool sameMap = moved->Map() == last->Map();
+    QCOMPARE(moved->Damage(*last), sameMap ? QRegion(area).subtracted(QRegion(last->Area())) : QRegion(area));
 }
 
 void tst_Rules::startupRefusesWhatItCannotServe_data()

@@ -11,7 +11,8 @@
 // reaches the screen, which is what double buffering asks; the property is kept as the
 // design states it. The backing store also keeps the panel's last picture, whose recording
 // the panel keeps (drawing/RetainedRecording.h), so Repaint draws, and sends to the screen,
-// only the pixels where the new picture may differ from it.
+// only the pixels where the new picture may differ from it, and so does a resize, where the
+// store keeps the panel's pixels.
 // Left out: captions, bevel styles and widths, borders, alignment, docking and the
 // optional event properties.
 #pragma once
@@ -100,6 +101,7 @@ protected:
     virtual void WindowActivated();
 
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -111,6 +113,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Records Paint for a repaint; the pixels to repaint.
+    QRegion Record();
     // Paint, on the canvas over the device context `dc`.
     void PaintOn(DeviceContext& dc);
     void Press(QMouseEvent* event, bool secondClick);

@@ -36,7 +36,8 @@ struct DeviceMap {
     // The device pixels of a surface `size` logical pixels large: its edges where Qt puts a
     // widget's, each on its nearest device pixel boundary, halves up.
     QRect Area(QSize size) const;
-    // The logical pixels that cover the device pixels `device` wherever Qt puts their edges.
+    // The fewest logical pixels that cover the device pixels `device`, their edges placed as
+    // Area places a surface's.
     QRegion Cover(const QRegion& device) const;
     // The same map on an image whose pixel (0, 0) is this one's `corner`.
     DeviceMap From(QPoint corner) const { return {ratio, origin - corner, fraction}; }

@@ -23,7 +23,9 @@
 
 #include <vector>
 
-class DamageBands;
+class PixelRuns;
+struct Run;
+struct ScanShape;
 class RasterContext;
 class RasterContextPrivate;
 
@@ -59,17 +61,25 @@ public:
     void Render(QImage& image, const QRegion& within) const;
 
     // The damage from `last` to this queue: the device pixels of the area where their
-    // pictures may differ. The whole area unless both have one map and area, and otherwise
-    // every pixel that a call after those both begin with writes, in either queue; but of two
-    // fills of one texture there, only the pixels that one covers and the other does not.
-    // Handed as a few rectangles to a band of rows (Damage_p.h), which hold those pixels and
-    // may hold more. Empty when the calls are the same.
+    // pictures may differ. The whole area unless both have one map; otherwise the pixels of
+    // this area outside the other's, and, with the calls of both queues paired in order (each
+    // call matched with its like where both queues make it, the others of each paired in
+    // turn), every pixel that either call of a pair writes, or, where both write alike (one
+    // colour, or one texture), that one of them writes and the other does not; nothing for a
+    // call both make. Handed as rectangles that hold those pixels and may hold more, as many
+    // as their cost is worth (Damage_p.h). Empty when the calls and areas are the same.
     QRegion Damage(const RasterQueue& last) const;
 
 private:
     struct Call;
-    // Every pixel the call writes.
-    void AddPixels(const Call& call, DamageBands& bands) const;
+    // The rows of the area that the shape spans.
+    QRect ShapeRows(const ScanShape& shape) const;
+    // Every pixel of the area that the call writes, normalized; the call may be another
+    // queue's on the same map.
+    const std::vector<Run>& PixelsOf(const Call& call) const;
+    // The pixels of the area where two calls, this queue's and another's on the same map,
+    // may leave different colours.
+    void AddDifference(const Call& next, const Call& last, PixelRuns& runs) const;
 
     DeviceMap map;
     QRect area;

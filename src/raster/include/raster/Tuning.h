@@ -1,8 +1,8 @@
 // What the raster's speed depends on and its pixels do not: how many rows it draws at a
 // time, when it writes past the caches, which texel source a texture fill copies from,
-// whether it uses vector moves, and in how many pieces it hands damage back. RasterTuning::ForThisMachine() chooses them for the
-// processor it runs on; a test sets them to force each path, and every choice draws the
-// same pixels.
+// whether it uses vector moves, and in how many pieces it hands damage back.
+// RasterTuning::ForThisMachine() chooses them for the processor it runs on; a test sets them
+// to force each path, and every choice draws the same pixels.
 #pragma once
 
 #include <QtGlobal>
@@ -40,12 +40,13 @@ struct RasterTuning {
     // SSE2 moves and streaming stores; without them the same in plain C++.
     bool vectors = true;
     TexelSource texels = TexelSource::Automatic;
-    // Damage is handed back as rectangles to a band of this many rows, each over the rows of
-    // all the band's runs, runs on one band merged where fewer than damageGap pixels lie
-    // between them: each rectangle costs the X server a request and a copy's set-up, far more
-    // than the pixels a merge adds.
-    int damageRows = 64;
-    int damageGap = 256;
+    // What a rectangle of damage costs, in pixels (Damage_p.h): each one the repaint renders
+    // the calls over anew, Qt flushes in a request of its own, and the X server clips, copies
+    // and reports. ./bench measures about 3 us to Qt and the X server and 0.3 us to the
+    // repaint, where a pixel costs them about 1 ns and under 0.1 ns: a rectangle for about
+    // 3,000 pixels. A drag costs alike end to end from 1,024 to 16,384 within the spread of
+    // its runs; 4,096 sends half the pixels that 16,384 does, in twice the rectangles.
+    int damageRectPixels = 4096;
 
     // The choices for the processor this runs on, from its vendor and its cache sizes, as
     // the kernel reports them (the C library's own reading can be far off under a hypervisor).
