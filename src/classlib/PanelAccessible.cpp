@@ -14,18 +14,14 @@ QString Text(const String& text)
     return QString::fromStdU16String(text);
 }
 
-// One item of a panel: a spin box whose shown text is its value ("214, 141"). The value
-// holds more than one number, so as a number it is none (NaN); screen readers say a spin
-// box's shown text, and say it again whenever its value changes, which a NaN always does.
-class ItemAccessible : public QAccessibleInterface, public QAccessibleValueInterface, public QAccessibleTextInterface {
+// A part of a panel with no object of its own and no parts: what its kinds share.
+class PartAccessible : public QAccessibleInterface {
 public:
-    ItemAccessible(TPanel& panel, int item)
+    explicit PartAccessible(TPanel& panel)
         : panel(panel)
-        , item(item)
     {
     }
 
-    bool isValid() const override { return item < int(panel.AccessibleItems().size()); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return panel.window()->windowHandle(); }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&panel); }
@@ -33,6 +29,24 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    void setText(QAccessible::Text, const QString&) override { }
+
+protected:
+    TPanel& panel;
+};
+
+// One item of a panel: a spin box whose shown text is its value ("214, 141"). The value
+// holds more than one number, so as a number it is none (NaN); screen readers say a spin
+// box's shown text, and say it again whenever its value changes, which a NaN always does.
+class ItemAccessible : public PartAccessible, public QAccessibleValueInterface, public QAccessibleTextInterface {
+public:
+    ItemAccessible(TPanel& panel, int item)
+        : PartAccessible(panel)
+        , item(item)
+    {
+    }
+
+    bool isValid() const override { return item < int(panel.AccessibleItems().size()); }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
@@ -40,7 +54,6 @@ public:
         const TPanel::AccessibleItem& it = panel.AccessibleItems()[std::size_t(item)];
         return t == QAccessible::Name ? Text(it.name) : t == QAccessible::Value ? Text(it.value) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override
     {
         if (!isValid())
@@ -92,29 +105,17 @@ public:
     }
 
 private:
-    TPanel& panel;
     const int item;
 };
 
 // What the panel last announced: a notification, which screen readers say when it shows,
 // wherever the keyboard is.
-class AnnouncementAccessible : public QAccessibleInterface {
+class AnnouncementAccessible : public PartAccessible {
 public:
-    explicit AnnouncementAccessible(TPanel& panel)
-        : panel(panel)
-    {
-    }
+    using PartAccessible::PartAccessible;
 
     bool isValid() const override { return true; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return panel.window()->windowHandle(); }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&panel); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? Text(panel.Announcement()) : QString(); }
-    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override
@@ -123,9 +124,6 @@ public:
         s.invisible = panel.Announcement().empty();
         return s;
     }
-
-private:
-    TPanel& panel;
 };
 
 // A panel with items is a group of them, with its announcement after them; one without is
