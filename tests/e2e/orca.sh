@@ -48,7 +48,10 @@ step() {
 
 # Orca writes its log a block at a time, except to a terminal, which it writes a line at a
 # time: its log goes to a terminal of script(1)'s, which writes it to the file as it comes.
-script -qfc "orca --disable braille --debug-file=/dev/tty" "$log" > /dev/null 2>&1 & terminal=$!
+# script(1) runs the command through the user's $SHELL, which may stay between it and Orca
+# (dash does): exec leaves Orca the terminal's child whatever the shell.
+SHELL=/bin/sh script -qfc "exec orca --disable braille --debug-file=/dev/tty" "$log" > /dev/null 2>&1 &
+terminal=$!
 for _ in $(seq 300); do
   orca=$(pgrep -x orca -P "$terminal") && break
   sleep 0.1
