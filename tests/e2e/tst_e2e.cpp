@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QPixmap>
 #include <QProcess>
@@ -276,6 +279,17 @@ struct Manager {
         (void)QTest::qWaitFor([] { return !WindowManagerRuns(); }, 60000);
     }
 };
+
+// The height of i3's first workspace, less its bar once the bar has docked; 0 when i3 does
+// not answer.
+int WorkspaceHeight()
+{
+    QProcess i3msg;
+    i3msg.start("i3-msg", {"-t", "get_workspaces"});
+    if (!i3msg.waitForFinished(10000) || i3msg.exitCode() != 0)
+        return 0;
+    return QJsonDocument::fromJson(i3msg.readAllStandardOutput()).array().at(0)["rect"]["height"].toInt();
+}
 
 } // namespace
 
@@ -880,10 +894,19 @@ void tst_EndToEnd::tiledUnderI3()
     QVERIFY(QFile::copy("/etc/i3/config", home.filePath(".config/i3/config")));
     Manager wm;
     QVERIFY2(wm.Start("i3", home.path()), "i3 did not start");
+    // On a user's desktop i3's bar is there before any program starts; here it docks a moment
+    // after i3 starts, and shrinks a window tiled before it.
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const int height = WorkspaceHeight();
+                     return height > 0 && height < screen.height();
+                 },
+                 60000),
+             "i3's bar did not dock");
     Running run;
     QVERIFY(run.Start());
     const unsigned long window = run.id.toULong();
-    const QSize screen = QGuiApplication::primaryScreen()->size();
     QTRY_VERIFY_WITH_TIMEOUT(ClientOnScreen(window).width() > screen.width() * 9 / 10, 5000);
     const QRect client = ClientOnScreen(window);
     qInfo("tiled: %d x %d at (%d, %d)", client.width(), client.height(), client.x(), client.y());

@@ -55,6 +55,16 @@ fi
 export WAYLAND_DISPLAY=wayland-1 SWAYSOCK
 SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
 swaymsg() { "${as_user[@]}" env SWAYSOCK="$SWAYSOCK" swaymsg "$@"; }
+if [ "$mode" = tiled ]; then
+  # On a user's desktop sway's bar is there before any program starts; here it comes a
+  # moment after sway, and shrinks a window tiled before it.
+  for _ in $(seq 100); do
+    height=$(swaymsg -t get_workspaces 2> /dev/null | jq '.[0].rect.height // 0')
+    [ "${height:-0}" -gt 0 ] && [ "$height" -lt 1080 ] && break
+    sleep 0.1
+  done
+  [ "${height:-0}" -gt 0 ] && [ "$height" -lt 1080 ] || fail "sway's bar did not come"
+fi
 
 # Built with the sanitizers, the program keeps every library it loads to the end (see
 # keep_loaded.cpp), so that sanitizer.supp can name the libraries whose leaks it lets pass.
