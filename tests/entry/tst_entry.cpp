@@ -9,6 +9,26 @@
 
 #include <csignal>
 
+namespace {
+
+// Starts the program in `environment` and reads its standard error into `said` until it
+// has painted (with project1.paint logging on) or ended.
+bool StartedAndPainted(QProcess& program, const QProcessEnvironment& environment, QByteArray& said)
+{
+    program.setProcessEnvironment(environment);
+    program.start(PROJECT1, {});
+    return program.waitForStarted()
+        && QTest::qWaitFor(
+               [&] {
+                   said += program.readAllStandardError();
+                   return said.contains("painted") || program.state() == QProcess::NotRunning;
+               },
+               60000)
+        && said.contains("painted");
+}
+
+} // namespace
+
 class tst_Entry : public QObject {
     Q_OBJECT
 
@@ -34,17 +54,8 @@ void tst_Entry::startsPaintsAndEndsInOrder()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("QT_LOGGING_RULES", "project1.paint.debug=true;project1.shutdown.debug=true");
-    program.setProcessEnvironment(environment);
-    program.start(PROJECT1, {});
-    QVERIFY(program.waitForStarted());
     QByteArray said;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            said += program.readAllStandardError();
-            return said.contains("painted") || program.state() == QProcess::NotRunning;
-        },
-        60000));
-    QVERIFY2(said.contains("painted"), said.constData());
+    QVERIFY2(StartedAndPainted(program, environment, said), said.constData());
     QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
     QVERIFY(program.waitForFinished(60000));
     said += program.readAllStandardError();
@@ -82,17 +93,8 @@ void tst_Entry::whatStartingSaidComesOutOnce()
     environment.insert("WAYLAND_DISPLAY", "nowhere");
     environment.remove("XDG_RUNTIME_DIR");
     environment.insert("QT_LOGGING_RULES", "project1.paint.debug=true");
-    program.setProcessEnvironment(environment);
-    program.start(PROJECT1, {});
-    QVERIFY(program.waitForStarted());
     QByteArray said;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            said += program.readAllStandardError();
-            return said.contains("painted") || program.state() == QProcess::NotRunning;
-        },
-        60000));
-    QVERIFY2(said.contains("painted"), said.constData());
+    QVERIFY2(StartedAndPainted(program, environment, said), said.constData());
     // libwayland's own words, straight to standard error, and Qt's.
     QCOMPARE(said.count("XDG_RUNTIME_DIR is invalid or not set"), 1);
     QCOMPARE(said.count("Failed to create wl_display"), 1);
