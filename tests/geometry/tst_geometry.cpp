@@ -116,6 +116,14 @@ void tst_Geometry::cornersLandOnPoints()
         QVERIFY2(std::abs(p.x - corners[i].x) <= slack && std::abs(p.y - corners[i].y) <= slack,
                  qPrintable(QStringLiteral("corner %1 went to (%2, %3)").arg(i).arg(p.x).arg(p.y)));
     }
+    // The scale the map promises, on which the warp's threshold for a vanishing weight rests:
+    // the corners' weights at most 1, one of them 1, the centre's not negative (0 where the
+    // sides cross: the centre then goes to infinity).
+    double largest = 0;
+    for (const auto& f : from)
+        largest = std::max(largest, std::abs(map.Map(f[0], f[1]).w));
+    QCOMPARE(largest, 1.0);
+    QVERIFY(map.Map(source.x + source.width / 2, source.y + source.height / 2).w >= 0);
 }
 
 void tst_Geometry::flatteningStaysWithinTolerance_data()
