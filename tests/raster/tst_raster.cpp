@@ -1,6 +1,7 @@
 // The raster against its reference (tests/reference), pixel for pixel: shapes of every kind
 // at every device pixel ratio, through clips of one and several rectangles, in bands of
 // every size; and the sinks and lines on their own.
+#include "Damage_p.h"
 #include "Lines_p.h"
 #include "Sinks_p.h"
 #include "raster/Queue.h"
@@ -73,6 +74,7 @@ private slots:
     void damageOfOneFillMovedIsItsEdge();
     void damageIsWhatDiffers_data();
     void damageIsWhatDiffers();
+    void exactDamageIsTheRegionOfItsPixels();
 };
 
 namespace {
@@ -643,6 +645,31 @@ void tst_Raster::damageIsWhatDiffers()
     // The handle that stays, and the outline that stays, away from the shape.
     QVERIFY(!damage.intersects(QRect(219, 169, 8, 8)));
     QVERIFY(!damage.contains(QPoint(240, 40)));
+}
+
+// Without a cost for rectangles, the damage of runs of pixels is the region Qt makes of those
+// pixels, rectangle for rectangle: rows alike in their columns make one band, however many
+// bands lie above. The runs come from random rectangles, many of them the same width and
+// stacked, so that bands alike follow bands that are not.
+void tst_Raster::exactDamageIsTheRegionOfItsPixels()
+{
+    std::mt19937 random(5);
+    for (int picture = 0; picture < 200; ++picture) {
+        PixelRuns runs;
+        QRegion pixels;
+        const int columns[3] = {int(random() % 50), int(random() % 50), int(random() % 50)};
+        for (int n = 1 + int(random() % 8), y = 0; n > 0; --n) {
+            const int x = columns[random() % 3], width = 5 + int(random() % 3) * 10, height = 1 + int(random() % 6);
+            const QRect rect(x, y, width, height);
+            runs.Add(rect);
+            pixels += rect;
+            y += int(random() % 2) * height + int(random() % 3);
+        }
+        const QRegion damage = DamageRegion(runs.Normalized(), 0);
+        if (damage != pixels || damage.rectCount() != pixels.rectCount())
+            QFAIL(qPrintable(
+                QString("picture %1: %2, not %3").arg(picture).arg(QDebug::toString(damage), QDebug::toString(pixels))));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_Raster)
