@@ -89,7 +89,7 @@ const QImage* RasterContextPrivate::DevicePeriod(const QImage& texture, const De
 const int* RasterContextPrivate::TexelColumns(const DeviceMap& map, int textureWidth, int left, int width)
 {
     const ColumnsKey key{map, textureWidth, left, width};
-    if (!(key == columnsKey) || columns.size() != size_t(width)) {
+    if (!(key == columnsKey)) {
         columns.resize(size_t(width));
         for (int i = 0; i < width; ++i)
             columns[size_t(i)] = TexelColumn(map, textureWidth, left + i);
