@@ -87,6 +87,8 @@ private slots:
     void shutdownWaitsForObjects();
     void objectsNeedStartup();
     void cloneIsIndependent();
+    void warpFlatness_data();
+    void warpFlatness();
     void imageLoading_data();
     void imageLoading();
     void everyDecoderQuiet_data();
@@ -174,6 +176,30 @@ void tst_Drawing::cloneIsIndependent()
     QCOMPARE(source.Data().points, before.points);
     QCOMPARE(source.Data().types, before.types);
     QCOMPARE(clone->Warp(corners, 3, bounds), InvalidParameter);
+}
+
+void tst_Drawing::warpFlatness_data()
+{
+    QTest::addColumn<float>("flatness");
+    QTest::addColumn<int>("status");
+    QTest::newRow("a quarter") << 0.25f << int(Ok);
+    QTest::newRow("a 64th, the finest") << 1.0f / 64 << int(Ok);
+    QTest::newRow("finer") << std::nextafter(1.0f / 64, 0.0f) << int(InvalidParameter);
+    QTest::newRow("none") << 0.0f << int(InvalidParameter);
+    QTest::newRow("negative") << -0.25f << int(InvalidParameter);
+    QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << int(InvalidParameter);
+    QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << int(InvalidParameter);
+}
+
+// A warp takes any flatness from a 64th of a pixel up: finer shows nothing more.
+void tst_Drawing::warpFlatness()
+{
+    QFETCH(float, flatness);
+    QFETCH(int, status);
+    TGPGraphicsPath path;
+    QCOMPARE(path.AddEllipse(214, 141, 429, 283), Ok);
+    const TGPPointF corners[4] = {{0, 0}, {859, 0}, {100, 567}, {700, 400}};
+    QCOMPARE(int(path.Warp(corners, 4, {214, 141, 429, 283}, WarpModePerspective, flatness)), status);
 }
 
 void tst_Drawing::imageLoading_data()
