@@ -656,7 +656,8 @@ void tst_Rules::penWidths_data()
     QTest::addRow("infinite") << std::numeric_limits<float>::infinity() << false;
 }
 
-// Any finite positive width is taken; any other is refused, the pen keeping the width it had.
+// Any finite positive width is taken, by a new pen as by SetWidth; any other is refused, the
+// pen keeping the width it had (a new one 1).
 void tst_Rules::penWidths()
 {
     QFETCH(float, width);
@@ -668,6 +669,9 @@ void tst_Rules::penWidths()
         TGPPen pen(0xFF000000, 1.0f);
         QCOMPARE(pen.SetWidth(width), taken ? Ok : InvalidParameter);
         QCOMPARE(pen.GetWidth(), taken ? width : 1.0f);
+        const TGPPen made(0xFF000000, width);
+        QCOMPARE(made.GetWidth(), taken ? width : 1.0f);
+        QCOMPARE(made.GetLastStatus(), taken ? Ok : InvalidParameter);
     }
     QCOMPARE(GdiplusShutdown(token), Ok);
 }
