@@ -118,7 +118,6 @@ Status Read(const QByteArray& bytes, QImage& image)
     const QuietDecoders quiet;
     QBuffer buffer;
     buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     if (reader.read(&image))
         return Ok;
