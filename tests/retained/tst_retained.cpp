@@ -91,6 +91,7 @@ private slots:
     void repaintsEqualFullPaints();
     void exposeLeavesTheRestToUpdateOnce();
     void grabKeepsNoRecord();
+    void storeOfAnotherFormatIsRepaintedWhole();
 };
 
 void tst_Retained::repaintsEqualFullPaints_data()
@@ -181,6 +182,27 @@ void tst_Retained::grabKeepsNoRecord()
     QVERIFY(!asked.contains(QPoint(10, 10)));
     QCOMPARE(PresentWithin(retained, store, OnDevice(asked, ratio), scene, size), QRegion());
     QCOMPARE(store, Full(scene, size, ratio));
+}
+
+// A store made anew in another format than the raster's (a window taken to a screen of
+// another depth) takes its paints through a scratch image: what it shows is no longer known,
+// and the next repaint asks for all of it.
+void tst_Retained::storeOfAnotherFormatIsRepaintedWhole()
+{
+    const double ratio = 1;
+    const QSize size(300, 200);
+    const QImage texture = Checker(13, 7);
+    Scene scene{{Point2{75, 50}, {225, 50}, {75, 150}, {225, 150}}, &texture};
+    QImage store = Store(size, ratio);
+    RetainedRecording retained;
+    QCOMPARE(PresentWithin(retained, store, QRegion(), scene, size), QRegion());
+
+    store = QImage(size, QImage::Format_RGB16);
+    store.fill(Qt::gray);
+    QCOMPARE(PresentWithin(retained, store, QRegion(), scene, size), QRegion());
+    QCOMPARE(store, Full(scene, size, ratio).convertToFormat(QImage::Format_RGB16));
+    scene.corners[3] = {230, 152};
+    QCOMPARE(QRegion(QRect(QPoint(), size)).subtracted(Record(retained, scene, size, ratio)), QRegion());
 }
 
 QTEST_GUILESS_MAIN(tst_Retained)
