@@ -1169,6 +1169,24 @@ void tst_Unit1::focusIndicator()
         }
     // At least as large as a 2-pixel ring about the 6 x 6 handle: 4 x 6 x 2 pixels.
     QVERIFY2(dark >= qRound(48 * ratio * ratio), qPrintable(QString("%1 black pixels").arg(dark)));
+    if (!inside)
+        return;
+    // About a handle, exactly: a black square ring 2 pixels thick, its sides from 7 pixels left
+    // of and above the corner to 7 right of and below it, with a pixel of white either side
+    // (the handle's own ring reaches 4 left and above, 3 right and below). Whole ratios map
+    // each panel pixel onto whole device pixels.
+    const auto within = [&](QPoint p, int from, int to) {
+        return p.x() >= corner.x() + from && p.x() < corner.x() + to && p.y() >= corner.y() + from && p.y() < corner.y() + to;
+    };
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) {
+            const QPoint p(qFloor(x / ratio), qFloor(y / ratio));
+            const bool ring = within(p, -7, 7) && !within(p, -5, 5);
+            const bool halo = (within(p, -8, 8) && !within(p, -7, 7)) || (within(p, -5, 5) && !within(p, -4, 4));
+            if (ring || halo)
+                QVERIFY2(focused.pixel(x, y) == (ring ? black : qRgb(255, 255, 255)),
+                         qPrintable(QString("%1,%2 should be %3").arg(x).arg(y).arg(ring ? "black" : "white")));
+        }
 }
 
 QTEST_MAIN(tst_Unit1)
