@@ -1084,6 +1084,8 @@ void tst_Unit1::focusIndicator_data()
         QTest::newRow(qPrintable("left of the panel" + at)) << ratio << "Tab " + left25 << QPoint(-36, 141);
         QTest::newRow(qPrintable("above and right of it" + at))
             << ratio << "Tab Tab " + up15 + QString("Shift+Right ").repeated(25) << QPoint(893, -9);
+        QTest::newRow(qPrintable("above it, by its left edge" + at))
+            << ratio << "Tab " + up15 + QString("Shift+Left ").repeated(21) << QPoint(4, -9);
         QTest::newRow(qPrintable("below it" + at))
             << ratio << "Shift+Tab " + QString("Shift+Down ").repeated(16) << QPoint(643, 584);
     }
@@ -1117,11 +1119,13 @@ void tst_Unit1::focusIndicator()
     const QImage plain = shoot();
 
     // Where the indicator may lie, in panel pixels: about the handle, or inside the bevel
-    // within reach of the panel's point nearest the corner.
+    // within reach of the panel's point nearest the corner, moved in whole where that point
+    // lies near a side.
     const QPoint nearest(std::clamp(corner.x(), 1, 857), std::clamp(corner.y(), 1, 565));
     const bool inside = nearest == corner;
-    const QRect allowed = inside ? QRect(corner - QPoint(8, 8), QSize(16, 16))
-                                 : QRect(nearest - QPoint(18, 18), QSize(36, 36)).intersected(QRect(1, 1, 857, 565));
+    const QRect allowed = inside
+        ? QRect(corner - QPoint(8, 8), QSize(16, 16))
+        : QRect(QPoint(std::clamp(nearest.x() - 18, 1, 858 - 36), std::clamp(nearest.y() - 18, 1, 566 - 36)), QSize(36, 36));
     const QRect device(QPoint(qFloor(allowed.left() * ratio), qFloor(allowed.top() * ratio)),
                        QPoint(qCeil((allowed.right() + 1) * ratio) - 1, qCeil((allowed.bottom() + 1) * ratio) - 1));
     const int thick = qRound(2 * ratio);
