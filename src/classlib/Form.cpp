@@ -52,8 +52,10 @@ QStringList SetElements(const QVariant& value)
 }
 
 // How long the window manager may take to say how large its frame will be; past it the
-// window is centred as if it had none.
-constexpr int frameAnswerMs = 250;
+// window is centred as if it had none. A manager answers in a round trip or two, but on a
+// busy machine (two cores building while it starts) it has taken more than 250 ms; the wait
+// ends as soon as it answers.
+constexpr int frameAnswerMs = 1000;
 
 } // namespace
 
