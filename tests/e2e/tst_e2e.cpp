@@ -181,7 +181,10 @@ bool WindowManagerRuns()
     Display* display = XOpenDisplay(nullptr);
     const auto ignore = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const auto named = Property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
-    const bool runs = !named.empty() && Property(display, named[0], "_NET_SUPPORTING_WM_CHECK") == named;
+    // And has said what it supports, which a manager sets just after its check window: a
+    // program started in between would find no manager to ask for its frame.
+    const bool runs = !named.empty() && Property(display, named[0], "_NET_SUPPORTING_WM_CHECK") == named
+        && !Property(display, DefaultRootWindow(display), "_NET_SUPPORTED").empty();
     XSync(display, False);
     XSetErrorHandler(ignore);
     XCloseDisplay(display);
