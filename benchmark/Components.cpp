@@ -108,21 +108,10 @@ void Copies(const RasterTuning& machine)
             pixels::FenceStreams();
         };
         const auto m = Interleave(rounds,
-                                  {{"memcpy",
-                                    [&] {
-                                        copyAll({false, true, false});
-                                    }},
-                                   {"guarded",
-                                    [&] {
-                                        copyAll({false, true, true});
-                                    }},
-                                   {"plain",
-                                    [&] {
-                                        copyAll({false, false, true});
-                                    }},
-                                   {"streamed", [&] {
-                                        copyAll({true, true, true});
-                                    }}});
+                                  {{"memcpy", [&] { copyAll({false, true, false}); }},
+                                   {"guarded", [&] { copyAll({false, true, true}); }},
+                                   {"plain", [&] { copyAll({false, false, true}); }},
+                                   {"streamed", [&] { copyAll({true, true, true}); }}});
         std::printf("%8d %8.2f %8.2f %10.2f %9.2f %15.2f\n", apart, m.at("memcpy"), m.at("guarded"), m.at("plain"),
                     m.at("streamed"), m.at("guarded") / m.at("memcpy"));
     }

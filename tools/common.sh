@@ -9,13 +9,17 @@ build_packages=(cmake make g++ qt6-base-dev libx11-dev fonts-ipafont-gothic)
 # validators, the Debian packaging tools, a screen reader, and groff for the manual page.
 test_packages=(xvfb xauth xdotool openbox metacity i3-wm qt6-wayland sway sway-backgrounds grim jq desktop-file-utils appstream
                dpkg-dev lintian fakeroot dbus at-spi2-core python3-pyatspi orca groff-base)
+# One version of LLVM's formatter, linter and fuzzing compiler on every suite, so that each
+# contributor gets the same verdict: 22, which Debian 12 (in its security updates), Debian 13
+# and the testing suite all ship.
+llvm_version=22
 # The formatter, the linter and the layer check's interpreter that ./test runs over the sources.
-check_packages=(clang-format-14 clang-tidy-14 python3)
+check_packages=(clang-format-$llvm_version clang-tidy-$llvm_version python3)
 package_packages=(dpkg-dev)
 # The benchmark's peers, and the X server, window placer and pointer driver of its
 # end-to-end drag, with the X extension that reports what reaches the screen.
 bench_packages=(pkg-config libagg-dev libcairo2-dev xvfb xauth xdotool libxtst-dev libxdamage-dev)
-fuzz_packages=(clang-14 libclang-rt-14-dev)
+fuzz_packages=(clang-$llvm_version libclang-rt-$llvm_version-dev)
 
 # Builds and runs in parallel on every core.
 CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)

@@ -47,8 +47,7 @@ public:
         dup2(saved, STDERR_FILENO);
         close(saved);
         saved = -1;
-        if (replay) {
-            std::rewind(file);
+        if (replay && std::fseek(file, 0, SEEK_SET) == 0) {
             char chunk[4096];
             for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
                 std::fwrite(chunk, 1, n, stderr);
@@ -120,7 +119,7 @@ public:
             [[maybe_unused]] const ssize_t read = ::read(signalSocket[0], &signalled, 1);
             form.close();
         });
-        struct sigaction action { };
+        struct sigaction action{};
         action.sa_handler = OnEndingSignal;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
@@ -182,8 +181,9 @@ TApplication::~TApplication()
     // Qt 6.4's Wayland platform can hang in its display's destructor, when its event thread
     // and the main thread both wait to read from the compositor (a race in its teardown).
     // The process ends right after this, so there the application is left to its end.
-    if (qtApplication && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        (void)qtApplication.release();
+    if (qtApplication && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        [[maybe_unused]] const QApplication* const leftToTheEnd = qtApplication.release();
+    }
     qtApplication.reset();
     Application = nullptr;
 }

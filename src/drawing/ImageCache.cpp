@@ -16,9 +16,9 @@ struct DecodedFile {
     QByteArray bytes; // the file's content when it was read
     QImage image;     // what it decoded to; null unless status is Ok
     Status status = GenericError;
-    bool valid = false;   // whether the fields above hold a read
-    struct stat file { }; // the file the bytes were read from
-    timespec readAt{};    // when they were read
+    bool valid = false; // whether the fields above hold a read
+    struct stat file{}; // the file the bytes were read from
+    timespec readAt{};  // when they were read
 };
 
 namespace {
@@ -86,7 +86,7 @@ Status ReadAll(int fd, qsizetype size, QByteArray& bytes)
 class QuietDecoders {
 public:
     QuietDecoders()
-        : previous(qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}))
+        : previous(qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { }))
     {
         std::fflush(stderr);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -189,7 +189,9 @@ Status ImageCache::Load(const QString& name, QImage& image)
     }
     if (fd >= 0)
         ::close(fd);
-    if (status == Ok && (status = last->status) == Ok)
+    if (status == Ok)
+        status = last->status;
+    if (status == Ok)
         image = last->image;
     return status;
 }

@@ -13,11 +13,11 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const String panelName = u"透視変形の楕円";
-const String panelDescription = u"四隅のハンドルをマウスでドラッグするか、Tab で角を選んで矢印キーで動かすと、"
-                                u"テクスチャで塗った楕円が透視変形します。「リセット」で元の楕円に戻ります。";
-const String cornerNames[4] = {u"左上の角", u"右上の角", u"左下の角", u"右下の角"};
-const String cornersBack = u"四隅を元に戻しました";
+constexpr char16_t panelName[] = u"透視変形の楕円";
+constexpr char16_t panelDescription[] = u"四隅のハンドルをマウスでドラッグするか、Tab で角を選んで矢印キーで動かすと、"
+                                        u"テクスチャで塗った楕円が透視変形します。「リセット」で元の楕円に戻ります。";
+constexpr const char16_t* cornerNames[4] = {u"左上の角", u"右上の角", u"左下の角", u"右下の角"};
+constexpr char16_t cornersBack[] = u"四隅を元に戻しました";
 
 String Number(float value)
 {
@@ -124,7 +124,7 @@ void TMyPanel::ResetWarp()
     Invalidate();
     // Where the next paint lays the selected corner, at the panel's size.
     const TGPPointF back = CornersOf(InitialLayout(Width(), Height()))[std::size_t(SelectedNo)];
-    Announce(cornersBack + u" " + cornerNames[SelectedNo] + u" " + Position(back));
+    Announce(String(cornersBack) + u" " + cornerNames[SelectedNo] + u" " + Position(back));
 }
 
 TRect TMyPanel::InitialLayout(int width, int height)

@@ -226,11 +226,12 @@ QRegion DamageRegion(std::span<const Run> runs, int rectPixels)
         // them.
         band.clear();
         Groups(columns, rows, rectPixels, [&](int from, int to) { band.emplace_back(from, top, to - from, rows); });
+        const auto sameColumns = [](const QRect& l, const QRect& r) { return l.left() == r.left() && l.right() == r.right(); };
+        const auto above = rects.begin() + std::ptrdiff_t(bandStart);
         const bool continues = bandStart < rects.size() && rects[bandStart].bottom() + 1 == top
-            && std::equal(band.begin(), band.end(), rects.begin() + std::ptrdiff_t(bandStart), rects.end(),
-                          [](const QRect& l, const QRect& r) { return l.left() == r.left() && l.right() == r.right(); });
+            && std::equal(band.begin(), band.end(), above, rects.end(), sameColumns);
         if (continues) {
-            for (auto r = rects.begin() + std::ptrdiff_t(bandStart); r != rects.end(); ++r)
+            for (auto r = above; r != rects.end(); ++r)
                 r->setBottom(top + rows - 1);
         } else {
             bandStart = rects.size();

@@ -200,7 +200,7 @@ FillSample FillAt(const Perspective& map, const QRectF& ellipse, QPointF p, doub
     const bool nearRho = std::abs(f / gradient) <= band || (f >= 0 && f <= band * gradient + bezierExcess);
     const bool nearConic = std::abs(e / conicGradient) <= band
         || (e >= 0 && e <= band * conicGradient + q * q * ((1 + bezierExcess) * (1 + bezierExcess) - 1));
-    return {true, f<0, rho> 0 && nearRho && nearConic,
+    return {true, f < 0, rho > 0 && nearRho && nearConic,
             double(std::copysign(std::max(std::abs(f / gradient), std::abs(e / conicGradient)), f))};
 }
 

@@ -202,7 +202,7 @@ void tst_Raster::thresholdsMatchReference_data()
         void (*set)(RasterTuning&);
     };
     const Threshold thresholds[] = {
-        {"defaults", [](RasterTuning&) {}},
+        {"defaults", [](RasterTuning&) { }},
         {"no layout fits", [](RasterTuning& t) { t.layoutBytes = 0; }},
         {"no texture narrow", [](RasterTuning& t) { t.narrowTexels = 0; }},
         {"every texture narrow", [](RasterTuning& t) { t.narrowTexels = 1 << 20; }},

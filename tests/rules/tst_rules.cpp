@@ -244,8 +244,7 @@ void tst_Rules::linesFollowTheirRule()
                                        std::llround(4 * (p.y() * ratio + offset.y()))};
         };
         oracle::LinePixels(device(a), device(b), thickness, area, [&](int x, int y) { expected.setPixel(x, y, 0xFF000000); });
-        oracle::LinePixels(
-            device(a), device(b), thickness, area, [&](int x, int y) { atTies.setPixel(x, y, 0xFF000000); }, true);
+        oracle::LinePixels(device(a), device(b), thickness, area, [&](int x, int y) { atTies.setPixel(x, y, 0xFF000000); }, true);
         // Where they differ, only where the line's place across is a whole number, which sums
         // in doubles may round either way.
         const bool same = image == expected;
