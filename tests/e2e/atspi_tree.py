@@ -9,6 +9,12 @@ import time
 import pyatspi
 
 
+# The roles by AT-SPI's number, named as here whatever the library calls them (libatspi
+# 2.56 names a push button "button").
+ROLES = {pyatspi.ROLE_FRAME: "frame", pyatspi.ROLE_PUSH_BUTTON: "push button", pyatspi.ROLE_PANEL: "panel",
+         pyatspi.ROLE_SPIN_BUTTON: "spin button"}
+
+
 def lines(node, depth=0):
     states = node.getState()
     flags = [name for state, name in ((pyatspi.STATE_FOCUSABLE, "focusable"), (pyatspi.STATE_FOCUSED, "focused"))
@@ -23,7 +29,7 @@ def lines(node, depth=0):
         shown = [f'= "{text.getText(0, text.characterCount)}"']
     except NotImplementedError:
         shown = []
-    yield "  " * depth + " ".join([f'{node.getRoleName()} "{node.name}"'] + flags + actions + shown)
+    yield "  " * depth + " ".join([f'{ROLES.get(node.getRole(), node.getRoleName())} "{node.name}"'] + flags + actions + shown)
     for child in node:
         yield from lines(child, depth + 1)
 

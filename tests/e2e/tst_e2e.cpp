@@ -624,8 +624,11 @@ void tst_EndToEnd::everyDevicePixelAtScale()
         QVERIFY2(wm.Start(manager), qPrintable(manager + " did not start"));
     Running run;
     QVERIFY(run.Start(QString::number(scale)));
-    // Qt paints at the scale as its paint devices report it, in 16.16 fixed point.
-    const double painted = std::floor(scale * 65536) / 65536;
+    // Qt paints at the scale as its paint devices report it: Qt 6.4 in 16.16 fixed point
+    // (1.1 as 1.0999908), later versions as it is; an image of this Qt's tells which.
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDevicePixelRatio(scale);
+    const double painted = static_cast<const QPaintDevice&>(probe).devicePixelRatio();
     const auto device = [painted](double logical) { return qRound(logical * painted); };
     // The window's logical coordinates of the layout rectangle's corners.
     const QRectF layout(QPointF(5 + 214, 35 + 141), QPointF(5 + 643, 35 + 424));

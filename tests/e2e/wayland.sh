@@ -97,7 +97,8 @@ fi
 # The compositor ties the window to its desktop entry by its app id.
 app_id=$(swaymsg -t get_tree | jq -r '.. | objects | select(.name? == "GDI+ Warp  マウス操作による領域設定") | .app_id')
 [ "$app_id" = org.example.project1 ] || fail "the window's app id is $app_id"
-grep -q 'zxdg_toplevel_decoration_v1@[0-9]*\.configure(2)' "$work/program.log" \
+# libwayland writes an object's id after @ (1.21) or # (1.23).
+grep -q 'zxdg_toplevel_decoration_v1[@#][0-9]*\.configure(2)' "$work/program.log" \
   || fail "the compositor's decorations were not taken"
 
 # Whether the handle at panel pixel ($1, $2) shows: its 2-pixel frame black around its
