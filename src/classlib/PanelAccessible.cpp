@@ -38,6 +38,8 @@ protected:
 // One item of a panel: a spin box whose shown text is its value ("214, 141"). The value
 // holds more than one number, so as a number it is none (NaN); screen readers say a spin
 // box's shown text, and say it again whenever its value changes, which a NaN always does.
+// Its text changes under the keys as an editable spin box's does, and says so: Orca 48
+// keeps the text of an object that is not editable for two seconds, and would speak it stale.
 class ItemAccessible : public PartAccessible, public QAccessibleValueInterface, public QAccessibleTextInterface {
 public:
     ItemAccessible(TPanel& panel, int item)
@@ -68,6 +70,7 @@ public:
         s.focusable = true;
         s.focused = panel.hasFocus() && panel.AccessibleFocus() == item;
         s.readOnly = true;
+        s.editable = true;
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # What a screen reader says, heard through Orca itself on the test's own D-Bus session, its
 # speech read from its debug log (no sound device needed): Tab into the panel names it, the
-# corner and where it is; each arrow key says the new place, and after a key held down the
-# last one; Tab and Shift+Tab between corners say the corner and its place; Reset says that
-# the corners are back, with the selected one's place. Each step waits for its words in the
-# log. Orca runs once for a user, so where another one runs for this user the test is
-# skipped (77). Usage, in an X server and a D-Bus session: orca.sh PROGRAM
+# corner and where it is; each arrow key says the new place, and a key held down says only
+# places the corner had, in the order it had them, ending where it stopped; Tab and
+# Shift+Tab between corners say the corner and its place; Reset says that the corners are
+# back, with the selected one's place. Each step waits for its words in the log; a sentence
+# is heard when it holds each of the words given, in whatever order this Orca speaks them
+# (Orca 43 says "リセット push button." and "左上の角 214, 141 spin button.", Orca 48
+# "リセット button." and "左上の角 spin button 214, 141."). Orca runs once for a user, so where
+# another one runs for this user the test is skipped (77). Usage, in an X server and a D-Bus
+# session: orca.sh PROGRAM
 set -u
 program=$1
 work=$(mktemp -d)
@@ -20,19 +24,28 @@ fi
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Orca speaks through speech-dispatcher, whose espeak-ng module (which Debian installs with
+# Orca) waits for a sound device that a test machine need not have: here it refuses to
+# start, and what Orca says is read from its log alone.
+mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher"
+echo DisableAutoSpawn > "$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
 log=$work/orca.log
 fail() { echo "FAIL: $*"; echo "Orca said:"; spoken 0 | sed 's/^/  /'; exit 1; }
 # What Orca has said since line $1 of its log, a line a sentence.
 spoken() { tail -n +"$(($1 + 1))" "$log" 2>/dev/null | tr -d '\r' | sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)' *{.*/\1/p"; }
 lines() { wc -l < "$log"; }
-# Waits until Orca has said, since line $1, a sentence holding $2 (fixed text).
+# Whether one of the sentences on standard input holds every word of $1 ("|" between words).
+holds() {
+  awk -v words="$1" 'BEGIN { n = split(words, w, "|") } { all = 1; for (i = 1; i <= n; ++i) if (!index($0, w[i])) all = 0; if (all) found = 1 } END { exit !found }'
+}
+# Waits until Orca has said, since line $1, a sentence holding every word of $2.
 hear() {
   for _ in $(seq 300); do
-    spoken "$1" | grep -qF -- "$2" && return 0
+    spoken "$1" | holds "$2" && return 0
     kill -0 "$orca" 2>/dev/null || fail "Orca ended"
     sleep 0.1
   done
-  fail "Orca did not say \"$2\""
+  fail "Orca did not say \"${2//|/ … }\""
 }
 # Presses keys, then waits for each expected sentence in turn.
 step() {
@@ -45,6 +58,8 @@ step() {
   # Less Orca's echo of the keys themselves.
   spoken "$from" | grep -v ' $' | sed 's/^/  /'
 }
+# The places spoken since line $1, one a line, as "x, y".
+places() { spoken "$1" | grep -oE '^-?[0-9]+, -?[0-9]+$'; }
 
 # Orca writes its log a block at a time, except to a terminal, which it writes a line at a
 # time: its log goes to a terminal of script(1)'s, which writes it to the file as it comes.
@@ -62,16 +77,26 @@ hear 0 "Screen reader on."
 window=$(xdotool search --sync --name '^GDI\+ Warp' | head -1)
 from=$(lines)
 xdotool windowfocus --sync "$window"
-hear "$from" "リセット push button."
+hear "$from" "リセット|button"
 
-step Tab "透視変形の楕円 panel." "左上の角 214, 141 spin button."
+step Tab "透視変形の楕円|panel" "左上の角|214, 141|spin button"
 step Right "215, 141"
 step Down "215, 142"
-step Tab "右上の角 643, 141 spin button."
-step shift+Tab "左上の角 215, 142 spin button."
-# A key held down: autorepeat is presses in a row.
+step Tab "右上の角|643, 141|spin button"
+step shift+Tab "左上の角|215, 142|spin button"
+# A key held down: autorepeat is presses in a row, taking the corner from 216 to 235. Each
+# place spoken is one the corner had when it was spoken: later than the one before, ending
+# at the last.
+from=$(lines)
 step "$(printf 'Right %.0s' $(seq 20))" "235, 142"
-step "shift+Tab" "リセット push button."
+previous=215
+while read -r place; do
+  x=${place%%,*}
+  [ "$place" = "$x, 142" ] && [ "$x" -gt "$previous" ] && [ "$x" -le 235 ] \
+    || fail "while the key was held, \"$place\" was spoken after $previous, 142"
+  previous=$x
+done < <(places "$from")
+step "shift+Tab" "リセット|button"
 step space "四隅を元に戻しました 左上の角 214, 141"
 kill -TERM "$pid"
 wait "$pid" || fail "the program ended with status $?"
