@@ -16,6 +16,7 @@ info=$(dpkg-deb --info "$deb")
 grep -q '^ Package: project1$' <<<"$info" || fail "package name"
 grep -q '^ Depends: .*libqt6widgets6' <<<"$info" || fail "no dependencies computed from the binary"
 grep -q '^ Depends: .*fonts-ipafont-gothic' <<<"$info" || fail "the Japanese font is not a dependency"
+grep -q '^ Recommends: .*qt6-gtk-platformtheme' <<<"$info" || fail "the desktop's theme plugin is not recommended"
 [ "$(dpkg-deb --info "$deb" conffiles)" = /etc/project1/502.gif ] || fail "the texture is not a conffile"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for file in ./usr/bin/Project1 ./usr/libexec/project1/Project1 ./usr/libexec/project1/502.gif ./etc/project1/502.gif \
