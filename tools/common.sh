@@ -1,4 +1,5 @@
 # Shared by the commands: the Debian packages each needs, and installing those missing.
+# Every name below is the same on Debian 12, Debian 13 and the testing suite.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
