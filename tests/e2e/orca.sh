@@ -84,15 +84,17 @@ step Right "215, 141"
 step Down "215, 142"
 step Tab "右上の角|643, 141|spin button"
 step shift+Tab "左上の角|215, 142|spin button"
-# A key held down: autorepeat is presses in a row, taking the corner from 216 to 235. Each
-# place spoken is one the corner had when it was spoken: later than the one before, ending
-# at the last.
+# A key held down: autorepeat is presses in a row, taking the corner from 216 to 235. Orca
+# reads the place when it speaks, so each place spoken is one the corner had by then: never
+# behind the one before (a slow program may still be there, and it is said again), ending
+# at the last. A place kept stale, as Orca 48 keeps the text of what is not editable, fails
+# at the first Right above, pressed just after the place was read.
 from=$(lines)
 step "$(printf 'Right %.0s' $(seq 20))" "235, 142"
-previous=215
+previous=216
 while read -r place; do
   x=${place%%,*}
-  [ "$place" = "$x, 142" ] && [ "$x" -gt "$previous" ] && [ "$x" -le 235 ] \
+  [ "$place" = "$x, 142" ] && [ "$x" -ge "$previous" ] && [ "$x" -le 235 ] \
     || fail "while the key was held, \"$place\" was spoken after $previous, 142"
   previous=$x
 done < <(places "$from")
