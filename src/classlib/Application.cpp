@@ -152,6 +152,17 @@ QIcon MainIcon()
     return icon;
 }
 
+// Where XDG_RUNTIME_DIR is unset (sudo, su, ssh), Qt warns at every look for the runtime
+// directory, as its platform's start does for a sandbox's file, and makes one of its own: a
+// fact of the session the program keeps nothing in, so that warning alone is let go.
+QtMessageHandler beforeRuntimeFilter = nullptr;
+
+void WithoutRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtWarningMsg || !text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        beforeRuntimeFilter(type, context, text);
+}
+
 QString BaseName(const std::string& path)
 {
     return QString::fromLocal8Bit(path).section(QLatin1Char('/'), -1);
@@ -185,6 +196,10 @@ TApplication::~TApplication()
         [[maybe_unused]] const QApplication* const leftToTheEnd = qtApplication.release();
     }
     qtApplication.reset();
+    if (beforeRuntimeFilter) {
+        qInstallMessageHandler(beforeRuntimeFilter);
+        beforeRuntimeFilter = nullptr;
+    }
     Application = nullptr;
 }
 
@@ -193,6 +208,7 @@ void TApplication::Initialize()
     if (QApplication::instance())
         return;
     startingProgram = BaseName(programName).toLocal8Bit();
+    beforeRuntimeFilter = qInstallMessageHandler(WithoutRuntimeDirWarning);
     const QtMessageHandler previous = qInstallMessageHandler(HoldBack);
     heldError.Hold();
     qtApplication = std::make_unique<QApplication>(argc, argv.data());

@@ -11,7 +11,8 @@
 //
 // When no window system answers, Initialize says so on standard error in one line naming
 // the display, in place of what Qt and its platform's libraries would write, and ends the
-// program with status 1.
+// program with status 1. Where XDG_RUNTIME_DIR is unset, Qt's warning of it is let go while
+// the application lives, and no other message.
 // Left out: hints, idle processing, exception handling and the other forms' roles.
 #pragma once
 
