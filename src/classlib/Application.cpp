@@ -152,8 +152,8 @@ QIcon MainIcon()
     return icon;
 }
 
-// The X11 instance name's option, which only X11's platform takes: where another leaves it,
-// it is told from the same word given by its address.
+// The X11 instance name's option, which only X11's platform takes: where another platform
+// leaves it, Arguments tells it and the name after it from any given by their addresses.
 char nameOption[] = "-name";
 
 // Where XDG_RUNTIME_DIR is unset (sudo, su, ssh), Qt warns at every look for the runtime
