@@ -152,6 +152,21 @@ QIcon MainIcon()
     return icon;
 }
 
+// The X11 instance name's option, which only X11's platform takes: where another platform
+// leaves it, Arguments tells it and the name after it from any given by their addresses.
+char nameOption[] = "-name";
+
+// Where XDG_RUNTIME_DIR is unset (sudo, su, ssh), Qt warns at every look for the runtime
+// directory, as its platform's start does for a sandbox's file, and makes one of its own: a
+// fact of the session the program keeps nothing in, so that warning alone is let go.
+QtMessageHandler beforeRuntimeFilter = nullptr;
+
+void WithoutRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtWarningMsg || !text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        beforeRuntimeFilter(type, context, text);
+}
+
 QString BaseName(const std::string& path)
 {
     return QString::fromLocal8Bit(path).section(QLatin1Char('/'), -1);
@@ -159,16 +174,18 @@ QString BaseName(const std::string& path)
 
 } // namespace
 
-TApplication::TApplication(const char* programName, std::string desktopId)
+TApplication::TApplication(const char* programName, std::string desktopId, std::vector<std::string> arguments)
     : programName(programName)
     , desktopId(std::move(desktopId))
+    , arguments(std::move(arguments))
 {
     argv.push_back(this->programName.data());
     if (!this->desktopId.empty()) {
-        static char nameOption[] = "-name";
         argv.push_back(nameOption);
         argv.push_back(this->desktopId.data());
     }
+    for (std::string& argument : this->arguments)
+        argv.push_back(argument.data());
     argc = int(argv.size());
     argv.push_back(nullptr);
     Application = this;
@@ -185,6 +202,10 @@ TApplication::~TApplication()
         [[maybe_unused]] const QApplication* const leftToTheEnd = qtApplication.release();
     }
     qtApplication.reset();
+    if (beforeRuntimeFilter) {
+        qInstallMessageHandler(beforeRuntimeFilter);
+        beforeRuntimeFilter = nullptr;
+    }
     Application = nullptr;
 }
 
@@ -193,6 +214,7 @@ void TApplication::Initialize()
     if (QApplication::instance())
         return;
     startingProgram = BaseName(programName).toLocal8Bit();
+    beforeRuntimeFilter = qInstallMessageHandler(WithoutRuntimeDirWarning);
     const QtMessageHandler previous = qInstallMessageHandler(HoldBack);
     heldError.Hold();
     qtApplication = std::make_unique<QApplication>(argc, argv.data());
@@ -228,6 +250,15 @@ int TApplication::Run()
 String TApplication::ExeName() const
 {
     return QApplication::applicationFilePath().toStdU16String();
+}
+
+std::vector<String> TApplication::Arguments() const
+{
+    std::vector<String> left;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] != nameOption && argv[i] != desktopId.data())
+            left.push_back(QString::fromLocal8Bit(argv[i]).toStdU16String());
+    return left;
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)

@@ -1,7 +1,9 @@
 // The program's entry, on Qt's offscreen platform: it starts the drawing layer, opens its
 // window and paints it, and on an ending signal closes it as the close box does, ending
 // with status 0 and its drawing layer shut down last with no drawing object alive; with no
-// display to open a window on, it says so in one line and ends with status 1.
+// display to open a window on, it says so in one line and ends with status 1. Its command
+// line: --help and --version answered with no display, Qt's options taken by Qt, any other
+// argument refused.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,10 +15,11 @@ namespace {
 
 // Starts the program in `environment` and reads its standard error into `said` until it
 // has painted (with project1.paint logging on) or ended.
-bool StartedAndPainted(QProcess& program, const QProcessEnvironment& environment, QByteArray& said)
+bool StartedAndPainted(QProcess& program, const QProcessEnvironment& environment, QByteArray& said,
+                       const QStringList& arguments = {})
 {
     program.setProcessEnvironment(environment);
-    program.start(PROJECT1, {});
+    program.start(PROJECT1, arguments);
     return program.waitForStarted()
         && QTest::qWaitFor(
                [&] {
@@ -25,6 +28,31 @@ bool StartedAndPainted(QProcess& program, const QProcessEnvironment& environment
                },
                60000)
         && said.contains("painted");
+}
+
+// The system's environment with each of `changes` made: NAME=VALUE sets, NAME alone removes.
+QProcessEnvironment Changed(const QStringList& changes)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& change : changes) {
+        const qsizetype equals = change.indexOf(u'=');
+        if (equals < 0)
+            environment.remove(change);
+        else
+            environment.insert(change.left(equals), change.mid(equals + 1));
+    }
+    return environment;
+}
+
+// What the program wrote to standard error but the paint log's lines and the line naming a
+// missing Japanese font, which every run may write.
+QByteArrayList Unpromised(const QByteArray& said)
+{
+    QByteArrayList lines;
+    for (const QByteArray& line : said.split('\n'))
+        if (!line.isEmpty() && !line.startsWith("project1.paint: ") && !line.contains("no font covers Japanese"))
+            lines << line;
+    return lines;
 }
 
 } // namespace
@@ -37,6 +65,8 @@ private slots:
     void startsPaintsAndEndsInOrder();
     void saysWhenThereIsNoDisplay();
     void whatStartingSaidComesOutOnce();
+    void commandLine_data();
+    void commandLine();
 };
 
 void tst_Entry::startsPaintsAndEndsInOrder_data()
@@ -104,6 +134,70 @@ void tst_Entry::whatStartingSaidComesOutOnce()
     program.terminate();
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitCode(), 0);
+}
+
+void tst_Entry::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    // Whether the window opens and paints; the run is then ended by SIGTERM.
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<int>("status");
+    // Each said on standard output, which is otherwise empty.
+    QTest::addColumn<QByteArrayList>("out");
+    // Said in the one line on standard error, if any.
+    QTest::addColumn<QByteArray>("refusal");
+
+    // Where a window could not open: a run that tried would end with status 1.
+    const QStringList noDisplay{"QT_QPA_PLATFORM=xcb", "DISPLAY", "WAYLAND_DISPLAY"};
+    const QStringList offscreen{"QT_QPA_PLATFORM=offscreen"};
+    const QByteArrayList help{"Usage: " PROJECT1 " [options]", "Tab",      "arrow keys", "502.gif beside the program",
+                              "/etc/project1/502.gif",         "--version"};
+    QTest::addRow("--help") << QStringList{"--help"} << noDisplay << false << 0 << help << QByteArray();
+    QTest::addRow("-h") << QStringList{"-h"} << noDisplay << false << 0 << help << QByteArray();
+    QTest::addRow("--version") << QStringList{"--version"} << noDisplay << false << 0
+                               << QByteArrayList{"Project1 " PROJECT1_VERSION "\n"} << QByteArray();
+    QTest::addRow("--bogus") << QStringList{"--bogus"} << offscreen << false << 2 << QByteArrayList{} << QByteArray("'--bogus'");
+    QTest::addRow("a stray word") << QStringList{"stray"} << offscreen << false << 2 << QByteArrayList{} << QByteArray("'stray'");
+    // The platform from the command line alone: Qt takes its options before the rest is judged.
+    const QStringList platformFromArguments = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+    QTest::addRow("-platform offscreen") << QStringList{"-platform", "offscreen"} << platformFromArguments << true << 0
+                                         << QByteArrayList{} << QByteArray();
+    QTest::addRow("unknown after Qt's own") << QStringList{"-platform", "offscreen", "-qwindowtitle", "t", "--bogus"}
+                                            << platformFromArguments << false << 2 << QByteArrayList{} << QByteArray("'--bogus'");
+    QTest::addRow("XDG_RUNTIME_DIR unset") << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR"} << true
+                                           << 0 << QByteArrayList{} << QByteArray();
+}
+
+void tst_Entry::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(bool, window);
+    QFETCH(int, status);
+    QFETCH(QByteArrayList, out);
+    QFETCH(QByteArray, refusal);
+    QProcess program;
+    QByteArray said;
+    const QProcessEnvironment changed = Changed(environment << "QT_LOGGING_RULES=project1.paint.debug=true");
+    if (window) {
+        QVERIFY2(StartedAndPainted(program, changed, said, arguments), said.constData());
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    } else {
+        program.setProcessEnvironment(changed);
+        program.start(PROJECT1, arguments);
+    }
+    QVERIFY(program.waitForFinished(60000));
+    said += program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    const QByteArray written = program.readAllStandardOutput();
+    for (const QByteArray& words : out)
+        QVERIFY2(written.contains(words), written.constData());
+    QVERIFY2(!out.isEmpty() || written.isEmpty(), written.constData());
+    const QByteArrayList unpromised = Unpromised(said);
+    QVERIFY2(unpromised.size() == (refusal.isEmpty() ? 0 : 1), said.constData());
+    QVERIFY2(refusal.isEmpty() || unpromised[0].contains(refusal), said.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Entry)

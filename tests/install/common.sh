@@ -25,3 +25,10 @@ exec_words() {
   [[ $line =~ ^\"([^\"\\\`\$]*)\"$ ]] || fail "Exec is not one quoted path: $line"
   printf '%s\n' "${BASH_REMATCH[1]}"
 }
+
+# Whether `man project1` finds the program's page under MAN_DIR, matching the name's case
+# (man-db folds it by default, which would find Project1.1 alone).
+finds_manual_page() {
+  local page
+  page=$(MANPATH="$1" man --match-case --where project1 2>/dev/null) && cmp -s "$page" "$1/man1/Project1.1.gz"
+}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix (with a blank in its name) and through a staging
 # DESTDIR: the program with its texture in the settings folder and a link to it beside the
-# program, the link on the path, the manual page, a valid desktop entry whose Exec starts
+# program, the link on the path, the manual page (found by the package's name too), a valid desktop entry whose Exec starts
 # the installed program and whose icon is there, and valid software-centre data.
 # Usage: installed.sh BUILD_DIR WORK_DIR
 source "$(dirname "$0")/common.sh"
@@ -12,10 +12,12 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
 
 id=org.example.project1
 for file in bin/Project1 libexec/project1/Project1 etc/project1/502.gif share/applications/$id.desktop \
-            share/metainfo/$id.metainfo.xml share/doc/project1/copyright share/man/man1/Project1.1.gz; do
+            share/metainfo/$id.metainfo.xml share/doc/project1/copyright share/man/man1/Project1.1.gz \
+            share/man/man1/project1.1.gz; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
 [ "$(readlink "$prefix/bin/Project1")" = ../libexec/project1/Project1 ] || fail "bin/Project1 points elsewhere"
+finds_manual_page "$prefix/share/man" || fail "man project1 does not find the manual page"
 # The texture is the owner's to replace, in the prefix's settings folder, and read beside the program.
 [ -f "$prefix/etc/project1/502.gif" ] && [ ! -L "$prefix/etc/project1/502.gif" ] || fail "etc/project1/502.gif is not a file"
 [ "$(readlink "$prefix/libexec/project1/502.gif")" = "$prefix/etc/project1/502.gif" ] \

@@ -2,9 +2,9 @@
 # The Debian package: made by CPack from the build, installing into /usr with its texture a
 # conffile under /etc, with dependencies computed from the binary and the button's font,
 # free of lintian errors and warnings, its program starting from a scratch root it is
-# unpacked into, and the owner's picture kept by dpkg through a reinstall and removed with
-# a purge; of a hardened build, with no lintian hardening tag either. Usage: package.sh
-# BUILD_DIR WORK_DIR HARDENED (ON or OFF)
+# unpacked into, where `man project1` finds its manual page, and the owner's picture kept
+# by dpkg through a reinstall and removed with a purge; of a hardened build, with no
+# lintian hardening tag either. Usage: package.sh BUILD_DIR WORK_DIR HARDENED (ON or OFF)
 source "$(dirname "$0")/common.sh"
 build=$1 work=$2 hardened=$3
 rm -rf "$work"
@@ -22,7 +22,7 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for file in ./usr/bin/Project1 ./usr/libexec/project1/Project1 ./usr/libexec/project1/502.gif ./etc/project1/502.gif \
             ./usr/share/applications/org.example.project1.desktop ./usr/share/metainfo/org.example.project1.metainfo.xml \
             ./usr/share/icons/hicolor/scalable/apps/org.example.project1.svg ./usr/share/doc/project1/copyright \
-            ./usr/share/man/man1/Project1.1.gz; do
+            ./usr/share/man/man1/Project1.1.gz ./usr/share/man/man1/project1.1.gz; do
   grep -qxF "$file" <<<"$contents" || fail "not in the package: $file"
 done
 grep -v -e '^./usr/' -e '^./etc/project1/' -e '^./$' -e '^./etc/$' <<<"$contents" && fail "the package installs outside /usr and /etc/project1"
@@ -32,6 +32,7 @@ dpkg-deb -x "$deb" "$root"
 [ "$(exec_words "$root/usr/share/applications/org.example.project1.desktop")" = /usr/libexec/project1/Project1 ] \
   || fail "the entry's Exec is not the packaged program"
 [ "$(readlink "$root/usr/libexec/project1/502.gif")" = /etc/project1/502.gif ] || fail "the texture beside the program"
+finds_manual_page "$root/usr/share/man" || fail "man project1 does not find the packaged manual page"
 window_opens "$root/usr/bin/Project1" || fail "no window from the unpacked program"
 
 tags=$(lintian -I --tag-display-limit 0 "$deb" 2>/dev/null || true)

@@ -11,7 +11,11 @@
 //
 // When no window system answers, Initialize says so on standard error in one line naming
 // the display, in place of what Qt and its platform's libraries would write, and ends the
-// program with status 1.
+// program with status 1. Where XDG_RUNTIME_DIR is unset, Qt's warning of it is let go while
+// the application lives, and no other message.
+//
+// The command line goes to Qt, which takes its own options (-platform NAME and the others,
+// its platform's among them); what it leaves is the program's to judge.
 // Left out: hints, idle processing, exception handling and the other forms' roles.
 #pragma once
 
@@ -26,9 +30,9 @@ class QApplication;
 
 class TApplication {
 public:
-    // The program's name only: the program reads no command line. `desktopId` names the
-    // desktop entry (without ".desktop"), if it has one.
-    explicit TApplication(const char* programName, std::string desktopId = {});
+    // The program's name and the arguments given after it. `desktopId` names the desktop
+    // entry (without ".desktop"), if it has one.
+    explicit TApplication(const char* programName, std::string desktopId = {}, std::vector<std::string> arguments = {});
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
@@ -60,13 +64,17 @@ public:
     // The running executable's full path.
     String ExeName() const;
 
+    // The arguments given that Qt has not taken as its own, once it has started.
+    std::vector<String> Arguments() const;
+
 private:
     void Adopt(std::unique_ptr<TForm> form);
 
     std::string programName;
     std::string desktopId;
-    // What Qt is given as the command line: the program's name and, with a desktop entry,
-    // the X11 instance name.
+    std::vector<std::string> arguments;
+    // What Qt is given as the command line: the program's name, with a desktop entry the
+    // X11 instance name, and the arguments.
     std::vector<char*> argv;
     int argc = 0;
     std::unique_ptr<QApplication> qtApplication;
