@@ -35,12 +35,23 @@ protected:
     TPanel& panel;
 };
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+// Qt 6.5 brought object attributes: an item names its value's text "valuetext", which Orca 51
+// reads for a value that is no number (and fails on the NaN without it).
+using ValueTextInterface = QAccessibleAttributesInterface;
+#else
+struct ValueTextInterface { };
+#endif
+
 // One item of a panel: a spin box whose shown text is its value ("214, 141"). The value
 // holds more than one number, so as a number it is none (NaN); screen readers say a spin
 // box's shown text, and say it again whenever its value changes, which a NaN always does.
 // Its text changes under the keys as an editable spin box's does, and says so: Orca 48
 // keeps the text of an object that is not editable for two seconds, and would speak it stale.
-class ItemAccessible : public PartAccessible, public QAccessibleValueInterface, public QAccessibleTextInterface {
+class ItemAccessible : public PartAccessible,
+                       public QAccessibleValueInterface,
+                       public QAccessibleTextInterface,
+                       public ValueTextInterface {
 public:
     ItemAccessible(TPanel& panel, int item)
         : PartAccessible(panel)
@@ -79,8 +90,22 @@ public:
             return static_cast<QAccessibleValueInterface*>(this);
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface*>(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        if (type == QAccessible::AttributesInterface)
+            return static_cast<QAccessibleAttributesInterface*>(this);
+#endif
         return nullptr;
     }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Custom}; }
+    QVariant attributeValue(QAccessible::Attribute key) const override
+    {
+        if (key != QAccessible::Attribute::Custom)
+            return {};
+        return QVariant::fromValue(QHash<QString, QString>{{ QStringLiteral("valuetext"), text(QAccessible::Value) }});
+    }
+#endif
 
     QVariant currentValue() const override { return std::numeric_limits<double>::quiet_NaN(); }
     void setCurrentValue(const QVariant&) override { }
