@@ -167,6 +167,7 @@ void TPanel::SetAccessibleValue(int item, const String& value, const TRect& boun
 void TPanel::SetAccessibleFocus(int item)
 {
     accessibleFocus = item;
+    accessibleDescribed = entering ? item : -1;
     // After Qt's own word that the panel has the keyboard, which it sends once the panel has
     // been told: the item's is the last, and the one screen readers keep.
     QMetaObject::invokeMethod(
@@ -264,7 +265,9 @@ void TPanel::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
+    entering = true;
     DoEnter(reason == Qt::TabFocusReason ? fcTab : reason == Qt::BacktabFocusReason ? fcBacktab : fcOther);
+    entering = false;
 }
 
 void TPanel::focusOutEvent(QFocusEvent* event)

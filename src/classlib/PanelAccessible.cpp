@@ -65,7 +65,12 @@ public:
         if (!isValid())
             return {};
         const TPanel::AccessibleItem& it = panel.AccessibleItems()[std::size_t(item)];
-        return t == QAccessible::Name ? Text(it.name) : t == QAccessible::Value ? Text(it.value) : QString();
+        switch (t) {
+        case QAccessible::Name: return Text(it.name);
+        case QAccessible::Value: return Text(it.value);
+        case QAccessible::Description: return item == panel.AccessibleDescribed() ? panel.accessibleDescription() : QString();
+        default: return {};
+        }
     }
     QRect rect() const override
     {

@@ -79,7 +79,12 @@ from=$(lines)
 xdotool windowfocus --sync "$window"
 hear "$from" "リセット|button"
 
+from=$(lines)
 step Tab "透視変形の楕円|panel" "左上の角|214, 141|spin button"
+# The panel's description, once.
+description=四隅のハンドルをマウスでドラッグする
+hear "$from" "$description"
+[ "$(spoken "$from" | grep -o "$description" | wc -l)" -eq 1 ] || fail "the panel's description was said more than once"
 step Right "215, 141"
 step Down "215, 142"
 step Tab "右上の角|643, 141|spin button"

@@ -78,6 +78,11 @@ public:
     };
     const std::vector<AccessibleItem>& AccessibleItems() const { return accessibleItems; }
     int AccessibleFocus() const { return accessibleFocus; }
+    // The item that took the keyboard into the control, until the keyboard moves on: it
+    // carries the control's description, which screen readers then say once, with it, rather
+    // than with the control around it (Orca 48 says a spin box's surroundings twice); -1 when
+    // none does.
+    int AccessibleDescribed() const { return accessibleDescribed; }
     const String& Announcement() const { return announcement; }
 
     // A repaint when the window system next paints; Repaint paints before it returns, of the
@@ -133,5 +138,7 @@ private:
     bool doubleBuffered = false;
     std::vector<AccessibleItem> accessibleItems;
     int accessibleFocus = -1;
+    int accessibleDescribed = -1;
+    bool entering = false; // inside DoEnter
     String announcement;
 };
