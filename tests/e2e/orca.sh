@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # What a screen reader says, heard through Orca itself on the test's own D-Bus session, its
 # speech read from its debug log (no sound device needed): Tab into the panel names it, the
-# corner and where it is; each arrow key says the new place, and a key held down says only
-# places the corner had, in the order it had them, ending where it stopped; Tab and
-# Shift+Tab between corners say the corner and its place; Reset says that the corners are
-# back, with the selected one's place. Each step waits for its words in the log; a sentence
-# is heard when it holds each of the words given, in whatever order this Orca speaks them
-# (Orca 43 says "リセット push button." and "左上の角 214, 141 spin button.", Orca 48
-# "リセット button." and "左上の角 spin button 214, 141."). Orca runs once for a user, so where
-# another one runs for this user the test is skipped (77). Usage, in an X server and a D-Bus
-# session: orca.sh PROGRAM
+# corner and where it is, and says the panel's description once; each arrow key says the
+# new place, and a key held down says only places the corner had, in the order it had them,
+# ending where it stopped; Tab and Shift+Tab between corners say the corner and its place;
+# Reset says that the corners are back, with the selected one's place. Each step waits for
+# its words in the log; a sentence is heard when it holds each of the words given, in
+# whatever order this Orca speaks them (Orca 43 says "リセット push button." and "左上の角
+# 214, 141 spin button.", Orca 48 "リセット button." and "左上の角 spin button 214, 141.").
+# Orca runs once for a user, so where another one runs for this user the test is skipped
+# (77). Usage, in an X server and a D-Bus session: orca.sh PROGRAM
 set -u
 program=$1
 work=$(mktemp -d)
