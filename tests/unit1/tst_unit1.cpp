@@ -430,8 +430,8 @@ void tst_Unit1::pointerRules_data()
         << "paint; reset; down L 214 141; move 50 50" << -1 << false << 0 << QPoint(214, 141);
     QTest::newRow("Reset when idle lays out afresh")
         << "paint; down L 214 141; move 20 20; up L 20 20; reset; paint" << -1 << true << 0 << QPoint(214, 141);
-    QTest::newRow("Reset during a drag keeps it")
-        << "paint; down L 214 141; move 20 20; reset; paint; move 300 200" << 0 << true << 0 << QPoint(300, 200);
+    QTest::newRow("Reset during a drag ends it")
+        << "paint; down L 214 141; move 20 20; reset; paint; move 300 200" << -1 << true << 0 << QPoint(214, 141);
     QTest::newRow("no clamping: negative") << "paint; down L 214 141; move -500 -600" << 0 << true << 0 << QPoint(-500, -600);
     QTest::newRow("no clamping: far beyond") << "paint; down L 643 424; move 100000 5" << 3 << true << 3 << QPoint(100000, 5);
     QTest::newRow("a handle left far away can be picked there")
@@ -973,6 +973,8 @@ void tst_Unit1::keyboardMovesCorners()
     QVERIFY(fresh);
     const QPoint from = designedCorners[corner];
     Play(*fresh, QString("down L %1 %2; move %3 %4; up L %3 %4").arg(from.x()).arg(from.y()).arg(at.x()).arg(at.y()));
+    // The press gave that panel the keyboard.
+    byPointer->Button1->setFocus();
     QCOMPARE(Render(*panel), Render(*fresh));
 }
 
