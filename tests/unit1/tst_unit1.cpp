@@ -1046,8 +1046,8 @@ void tst_Unit1::oneCornerUnderTheHand_data()
     QTest::newRow("Tab in, a press on another handle, Shift+arrow")
         << "key Tab; down M 643 141; up M 643 141; key Shift+Down" << 1 << QList{none, QPoint(0, 10), none, none};
     QTest::newRow("arrows during a drag do nothing")
-        << "key Tab; down L 643 424; move 600 400; key Right Right Right Shift+Down; move 610 405; up L 610 405" << 3
-        << QList{none, none, none, QPoint(-33, -19)};
+        << "key Tab; down L 643 424; move 600 400; key Right Right Right Shift+Down; up L 600 400" << 3
+        << QList{none, none, none, QPoint(-43, -24)};
     QTest::newRow("Esc during a drag: back, and the release and moves after it do nothing")
         << "down L 643 424; move 600 400; key Esc; move 500 300; up L 500 300; move 400 200; key Ctrl+Z" << 3
         << QList{none, none, none, none};
