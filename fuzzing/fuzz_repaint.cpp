@@ -1,4 +1,5 @@
-// Any sequence of drags, texture files changed under partial exposes, Resets, resizes of the
+// Any sequence of drags, with keys pressed during them, keys (Tab, the arrows, Esc, Ctrl+Z,
+// Ctrl+Shift+Z, Ctrl+Y), texture files changed under partial exposes, Resets, resizes of the
 // window or of the panel alone and moves between screens of other device pixel ratios, in
 // the program's window: after every step the window shows what a full paint of it would.
 // The texture file it changes is the one beside the executable, which every process started
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTransform>
@@ -57,6 +59,29 @@ void ChangeTexture(Bytes& in)
     texture.save(InDir("502.gif"), "PNG");
 }
 
+// One of the keys the panel takes, pressed on whatever has the keyboard.
+void PressKey(Bytes& in, TForm1& form)
+{
+    struct Press {
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+    };
+    static const Press presses[] = {
+        {Qt::Key_Escape, Qt::NoModifier},
+        {Qt::Key_Z, Qt::ControlModifier},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_Y, Qt::ControlModifier},
+        {Qt::Key_Right, Qt::NoModifier},
+        {Qt::Key_Down, Qt::ShiftModifier},
+        {Qt::Key_Tab, Qt::NoModifier},
+        {Qt::Key_Backtab, Qt::ShiftModifier},
+    };
+    const Press& press = presses[in.Next<std::uint8_t>() % std::size(presses)];
+    QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+    QKeyEvent event(QEvent::KeyPress, press.key, press.held);
+    QCoreApplication::sendEvent(target, &event);
+}
+
 void Play(Bytes& in, TForm1& form, TMyPanel& panel)
 {
     for (int step = 0; step < 48 && !in.Empty(); ++step) {
@@ -72,6 +97,11 @@ void Play(Bytes& in, TForm1& form, TMyPanel& panel)
                 at += QPoint(in.Next<std::int16_t>(), in.Next<std::int16_t>()) / (op & 0x80 ? 1 : 256);
                 Send(panel, QEvent::MouseMove, at, Qt::LeftButton);
                 RequireShownIsFull(form, panel);
+                if (op & 0x40) {
+                    PressKey(in, form);
+                    Settle();
+                    RequireShownIsFull(form, panel);
+                }
             }
             Send(panel, QEvent::MouseButtonRelease, at, Qt::NoButton);
             continue;
@@ -86,7 +116,12 @@ void Play(Bytes& in, TForm1& form, TMyPanel& panel)
             panel.update(x, y, 1 + in.Next<std::uint8_t>(), 1 + in.Next<std::uint8_t>());
             break;
         }
-        case 5: form.Button1Click(nullptr); break;
+        case 5:
+            if (op & 0x80)
+                PressKey(in, form);
+            else
+                form.Button1Click(nullptr);
+            break;
         case 6:
             // The window resized, whose backing store Qt makes anew, or the panel alone within
             // it, whose pixels the store keeps.

@@ -56,7 +56,11 @@ TShiftState ShiftOf(const QMouseEvent& event, bool secondClick)
 
 WORD KeyOf(int key)
 {
+    // Qt's letter keys are their capitals' codes, as the library's are.
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return WORD(key);
     switch (key) {
+    case Qt::Key_Escape: return VK_ESCAPE;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: return VK_TAB;
     case Qt::Key_Left: return VK_LEFT;
@@ -139,6 +143,11 @@ void TPanel::SetParentBackground(bool value)
 void TPanel::SetTabStop(bool value)
 {
     setFocusPolicy(value ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void TPanel::SetFocus()
+{
+    setFocus(Qt::MouseFocusReason);
 }
 
 void TPanel::SetAccessibleText(const String& name, const String& description)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 TForm1* Form1 = nullptr;
@@ -119,12 +120,92 @@ TMyPanel::~TMyPanel()
 
 void TMyPanel::ResetWarp()
 {
+    EndDrag();
+    const TWarpState before = State();
+    DropLayout();
+    History.Record(before, State());
+}
+
+void TMyPanel::DropLayout()
+{
     FirstLayoutWaits = false;
     SrcPath.reset();
     Invalidate();
     // Where the next paint lays the selected corner, at the panel's size.
     const TGPPointF back = CornersOf(InitialLayout(Width(), Height()))[std::size_t(SelectedNo)];
     Announce(String(cornersBack) + u" " + cornerNames[SelectedNo] + u" " + Position(back));
+}
+
+TWarpState TMyPanel::State() const
+{
+    return SrcPath ? TWarpState{LayoutRect, PtsF} : TWarpState{};
+}
+
+void TMyPanel::Restore(const TWarpState& state)
+{
+    if (!state.layout) {
+        DropLayout();
+        return;
+    }
+    LayOut(*state.layout);
+    SetCorners(state.corners);
+}
+
+void TMyPanel::LayOut(const TRect& r)
+{
+    LayoutRect = r;
+    SrcPath = std::make_unique<TGPGraphicsPath>(FillModeAlternate);
+    SrcPath->AddEllipse(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
+
+void TMyPanel::SetCorners(const std::array<TGPPointF, 4>& corners)
+{
+    const std::array<TGPPointF, 4> before = PtsF;
+    PtsF = corners;
+    FirstLayoutWaits = false;
+    for (int i = 0; i < 4; ++i)
+        if (!(PtsF[std::size_t(i)] == before[std::size_t(i)]))
+            ShowCorner(i);
+    Repaint();
+}
+
+void TMyPanel::MoveCorner(int i, const TGPPointF& at)
+{
+    std::array<TGPPointF, 4> corners = PtsF;
+    corners[std::size_t(i)] = at;
+    SetCorners(corners);
+}
+
+void TMyPanel::EndDrag()
+{
+    if (PointsNo == -1)
+        return;
+    PointsNo = -1;
+    History.Record(DragStart, State());
+}
+
+void TMyPanel::CancelDrag()
+{
+    const int i = PointsNo;
+    PointsNo = -1;
+    MoveCorner(i, DragStart.corners[std::size_t(i)]);
+}
+
+void TMyPanel::Select(int i)
+{
+    SelectedNo = i;
+    History.EndRun();
+    // A panel that gets the keyboard shows the selection as it enters (DoEnter).
+    if (Focused())
+        ShowSelection();
+    else
+        SetFocus();
+}
+
+void TMyPanel::ShowSelection()
+{
+    SetAccessibleFocus(SelectedNo);
+    Repaint();
 }
 
 TRect TMyPanel::InitialLayout(int width, int height)
@@ -145,7 +226,11 @@ void TMyPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
         const auto top = static_cast<long long>(std::trunc(double(PtsF[i].Y) - GrabSize - 1));
         const long long side = 2 * GrabSize + 2;
         if (left <= X && X < left + side && top <= Y && Y < top + side) {
+            // A second press on a handle ends the drag it takes over from.
+            EndDrag();
+            DragStart = State();
             PointsNo = i;
+            Select(i);
             return;
         }
     }
@@ -156,16 +241,13 @@ void TMyPanel::MouseMove(TShiftState Shift, int X, int Y)
     TPanel::MouseMove(Shift, X, Y);
     if (!SrcPath || PointsNo == -1)
         return;
-    PtsF[PointsNo] = {float(X), float(Y)};
-    FirstLayoutWaits = false;
-    ShowCorner(PointsNo);
-    Repaint();
+    MoveCorner(PointsNo, {float(X), float(Y)});
 }
 
 void TMyPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TPanel::MouseUp(Button, Shift, X, Y);
-    PointsNo = -1;
+    EndDrag();
 }
 
 void TMyPanel::DoEnter(TFocusCause Cause)
@@ -177,8 +259,8 @@ void TMyPanel::DoEnter(TFocusCause Cause)
         SelectedNo = 0;
     else if (Cause == fcBacktab)
         SelectedNo = 3;
-    SetAccessibleFocus(SelectedNo);
-    Repaint();
+    History.EndRun();
+    ShowSelection();
 }
 
 void TMyPanel::DoExit()
@@ -195,26 +277,48 @@ void TMyPanel::KeyDown(WORD& Key, TShiftState Shift)
         const int next = SelectedNo + (Shift.Contains(ssShift) ? -1 : 1);
         if (next < 0 || next > 3)
             return;
-        SelectedNo = next;
         Key = 0;
-        SetAccessibleFocus(SelectedNo);
-        Repaint();
+        Select(next);
         return;
     }
+    if (Key == VK_ESCAPE) {
+        if (PointsNo == -1)
+            return;
+        Key = 0;
+        CancelDrag();
+        return;
+    }
+    if (UndoKey(Key, Shift))
+        return;
     const int step = Shift.Contains(ssShift) ? 10 : 1;
     const int dx = Key == VK_LEFT ? -step : Key == VK_RIGHT ? step : 0;
     const int dy = Key == VK_UP ? -step : Key == VK_DOWN ? step : 0;
     if (dx == 0 && dy == 0)
         return;
     Key = 0;
-    if (!SrcPath)
+    // A drag holds its corner.
+    if (!SrcPath || PointsNo != -1)
         return;
-    // As a pointer move to the corner's next whole pixel.
-    TGPPointF& corner = PtsF[SelectedNo];
-    corner = {float(double(corner.X) + dx), float(double(corner.Y) + dy)};
-    FirstLayoutWaits = false;
-    ShowCorner(SelectedNo);
-    Repaint();
+    // As a pointer move to the corner's next whole pixel; presses on one corner, one after
+    // another, are one change.
+    const TWarpState before = State();
+    const TGPPointF& corner = PtsF[std::size_t(SelectedNo)];
+    MoveCorner(SelectedNo, {float(double(corner.X) + dx), float(double(corner.Y) + dy)});
+    History.Record(before, State(), SelectedNo);
+}
+
+bool TMyPanel::UndoKey(WORD& Key, TShiftState Shift)
+{
+    if ((Key != 'Z' && Key != 'Y') || !Shift.Contains(ssCtrl) || Shift.Contains(ssAlt))
+        return false;
+    const bool redo = Key == 'Y' || Shift.Contains(ssShift);
+    Key = 0;
+    // A drag holds the corners until it ends.
+    if (PointsNo != -1)
+        return true;
+    if (const std::optional<TWarpState> state = redo ? History.Redo() : History.Undo())
+        Restore(*state);
+    return true;
 }
 
 void TMyPanel::WindowActivated()
@@ -260,8 +364,7 @@ void TMyPanel::Paint()
         LaidOutHeight = Height();
         const TRect r = InitialLayout(Width(), Height());
         PtsF = CornersOf(r);
-        SrcPath = std::make_unique<TGPGraphicsPath>(FillModeAlternate);
-        SrcPath->AddEllipse(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        LayOut(r);
         for (int i = 0; i < 4; ++i)
             ShowCorner(i);
     }

@@ -6,6 +6,8 @@
 #include "classlib/Panel.h"
 #include "drawing/GraphicsPath.h"
 
+#include "WarpHistory.h"
+
 #include <array>
 #include <memory>
 
@@ -14,7 +16,8 @@ public:
     explicit TMyPanel(TComponent* AOwner);
     ~TMyPanel() override;
 
-    // Forgets the shape; the next paint lays it out afresh for the panel's size.
+    // Ends a drag, then forgets the shape; the next paint lays it out afresh for the panel's
+    // size. Undo brings the shape and the corners back.
     void ResetWarp();
 
     // Read-only views of the warp state.
@@ -37,6 +40,25 @@ protected:
     void WindowActivated() override;
 
 private:
+    TWarpState State() const;
+    // Goes back or forward to `state` by the road of a drag, or of a Reset where the state
+    // has no layout.
+    void Restore(const TWarpState& state);
+    // The source ellipse laid out in `r`.
+    void LayOut(const TRect& r);
+    void DropLayout();
+    // Every change of the corners, by the pointer, the keys or the history: assistive tools
+    // told of the corners moved, the picture repainted.
+    void SetCorners(const std::array<TGPPointF, 4>& corners);
+    void MoveCorner(int i, const TGPPointF& at);
+    // The drag's change recorded for Undo; a drag cancelled (Esc) puts its corner back.
+    void EndDrag();
+    void CancelDrag();
+    // The corner the keyboard moves, and the panel given the keyboard as a click gives it.
+    void Select(int i);
+    void ShowSelection();
+    // Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y: whether `Key` was one, taken.
+    bool UndoKey(WORD& Key, TShiftState Shift);
     // Tells assistive tools where corner i is.
     void ShowCorner(int i);
     void PaintFocus();
@@ -48,9 +70,14 @@ private:
     std::array<TGPPointF, 4> PtsF{};
     int PointsNo;
     std::unique_ptr<TGPGraphicsPath> SrcPath;
+    // The rectangle SrcPath was laid out in.
+    TRect LayoutRect;
     int GrabSize;
-    // The corner that the arrow keys move: 0 to 3.
+    // The corner that the arrow keys move, and that a press on its handle selects: 0 to 3.
     int SelectedNo = 0;
+    // Where the drag began, which Esc goes back to and Undo takes the drag back to.
+    TWarpState DragStart;
+    TWarpHistory History;
     // Whether the layout is the first, made before the window was first active, untouched
     // since: a tiling desktop may size the window only once it has shown a first picture
     // (sway always, i3 when the first paint wins the race with its resize), and the first

@@ -345,6 +345,9 @@ void tst_Picture::panelMatchesItsMathematics()
         w.Drag(from[i], to[i]);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(QPointF(w.panel->Corners()[i].X, w.panel->Corners()[i].Y), QPointF(to[i]));
+    // A press on a handle gives the panel the keyboard, whose ring the oracle does not draw.
+    w.form->Button1->setFocus();
+    QVERIFY(!w.panel->hasFocus());
 
     const QImage shown = FullPaint(*w.form, *w.panel);
     const QPalette& palette = w.panel->palette();

@@ -233,8 +233,12 @@ void tst_Repaint::moveRepaintsOnlyAroundTheShape()
     QRect box(Corner(panel, 0), to);
     box = box.united(QRect(Corner(panel, 0), from)).adjusted(-5, -5, 6, 6);
 
-    PaintLog log(panel);
     Send(panel, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    // The press gave the panel the keyboard; the shape's move alone is measured, without
+    // the keyboard's ring about the handle.
+    w.form->Button1->setFocus();
+    Settle();
+    PaintLog log(panel);
     Send(panel, QEvent::MouseMove, to, Qt::LeftButton);
     QCOMPARE(log.regions.size(), 1u);
     const QRegion painted = log.regions[0];

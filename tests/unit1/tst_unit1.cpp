@@ -58,19 +58,27 @@ QImage Render(TMyPanel& panel)
     return image;
 }
 
-// Presses keys on whatever has the keyboard, each of "Tab", "Shift+Tab", "Left", "Right",
-// "Up" and "Down", with "Shift+" before an arrow for Shift held.
+// Presses keys on whatever has the keyboard, each of "Tab", "Left", "Right", "Up", "Down",
+// "Esc", "Z" and "Y", with "Ctrl+" and "Shift+" before it for those held ("Ctrl+Shift+Z").
 void PressKeys(const QString& keys)
 {
     for (QString key : keys.split(' ', Qt::SkipEmptyParts)) {
-        const bool shift = key.startsWith("Shift+");
+        Qt::KeyboardModifiers held;
+        if (key.startsWith("Ctrl+"))
+            held |= Qt::ControlModifier;
+        key.remove("Ctrl+");
+        if (key.startsWith("Shift+"))
+            held |= Qt::ShiftModifier;
         key.remove("Shift+");
         const Qt::Key code = key == "Tab" ? Qt::Key_Tab
             : key == "Left"               ? Qt::Key_Left
             : key == "Right"              ? Qt::Key_Right
             : key == "Up"                 ? Qt::Key_Up
+            : key == "Esc"                ? Qt::Key_Escape
+            : key == "Z"                  ? Qt::Key_Z
+            : key == "Y"                  ? Qt::Key_Y
                                           : Qt::Key_Down;
-        QTest::keyClick(QApplication::focusWidget(), code, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(QApplication::focusWidget(), code, held);
     }
 }
 
@@ -81,13 +89,18 @@ Qt::MouseButton ButtonNamed(const QString& name)
 
 // Plays a script of pointer events and paints straight into the panel, one step per
 // ';': "paint", "reset", "down B x y", "double B x y" (a double-click's second press),
-// "up B x y", "move x y", with B one of L, R, M; "down+ B x y" holds Shift and Ctrl.
+// "up B x y", "move x y", with B one of L, R, M; "down+ B x y" holds Shift and Ctrl;
+// "key K..." presses the keys K (PressKeys) on whatever has the keyboard.
 void Play(TMyPanel& panel, const QString& script)
 {
     Qt::MouseButtons held;
     for (const QString& step : script.split(';', Qt::SkipEmptyParts)) {
         const QStringList w = step.simplified().split(' ');
         const QString& op = w[0];
+        if (op == "key") {
+            PressKeys(w.mid(1).join(' '));
+            continue;
+        }
         if (op == "paint") {
             Render(panel);
             continue;
@@ -336,6 +349,9 @@ private slots:
     void keyboardMovesCorners_data();
     void keyboardMovesCorners();
     void focusShowsTheSelectedCorner();
+    void oneCornerUnderTheHand_data();
+    void oneCornerUnderTheHand();
+    void undoOfResetBringsBackTheShape();
     void focusIndicator_data();
     void focusIndicator();
     void firstLayoutForTheShownSize_data();
@@ -430,8 +446,8 @@ void tst_Unit1::pointerRules_data()
         << "paint; reset; down L 214 141; move 50 50" << -1 << false << 0 << QPoint(214, 141);
     QTest::newRow("Reset when idle lays out afresh")
         << "paint; down L 214 141; move 20 20; up L 20 20; reset; paint" << -1 << true << 0 << QPoint(214, 141);
-    QTest::newRow("Reset during a drag keeps it")
-        << "paint; down L 214 141; move 20 20; reset; paint; move 300 200" << 0 << true << 0 << QPoint(300, 200);
+    QTest::newRow("Reset during a drag ends it")
+        << "paint; down L 214 141; move 20 20; reset; paint; move 300 200" << -1 << true << 0 << QPoint(214, 141);
     QTest::newRow("no clamping: negative") << "paint; down L 214 141; move -500 -600" << 0 << true << 0 << QPoint(-500, -600);
     QTest::newRow("no clamping: far beyond") << "paint; down L 643 424; move 100000 5" << 3 << true << 3 << QPoint(100000, 5);
     QTest::newRow("a handle left far away can be picked there")
@@ -973,6 +989,8 @@ void tst_Unit1::keyboardMovesCorners()
     QVERIFY(fresh);
     const QPoint from = designedCorners[corner];
     Play(*fresh, QString("down L %1 %2; move %3 %4; up L %3 %4").arg(from.x()).arg(from.y()).arg(at.x()).arg(at.y()));
+    // The press gave that panel the keyboard.
+    byPointer->Button1->setFocus();
     QCOMPARE(Render(*panel), Render(*fresh));
 }
 
@@ -1013,6 +1031,115 @@ void tst_Unit1::focusShowsTheSelectedCorner()
     PressKeys("Tab Tab Tab");
     QVERIFY(form->Button1->hasFocus());
     QCOMPARE(Render(*panel), unfocused);
+}
+
+void tst_Unit1::oneCornerUnderTheHand_data()
+{
+    QTest::addColumn<QString>("script"); // from the button, which has the keyboard at first
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QList<QPoint>>("moved"); // each corner's move from the layout
+
+    const QPoint none;
+    const QString dragged = "down L 643 424; move 600 400; up L 600 400; ";
+    QTest::newRow("press on a handle, then an arrow moves that corner")
+        << "down L 643 424; up L 643 424; key Right" << 3 << QList{none, none, none, QPoint(1, 0)};
+    QTest::newRow("Tab in, a press on another handle, Shift+arrow")
+        << "key Tab; down M 643 141; up M 643 141; key Shift+Down" << 1 << QList{none, QPoint(0, 10), none, none};
+    QTest::newRow("arrows during a drag do nothing")
+        << "key Tab; down L 643 424; move 600 400; key Right Right Right Shift+Down; up L 600 400" << 3
+        << QList{none, none, none, QPoint(-43, -24)};
+    QTest::newRow("Esc during a drag: back, and the release and moves after it do nothing")
+        << "down L 643 424; move 600 400; key Esc; move 500 300; up L 500 300; move 400 200; key Ctrl+Z" << 3
+        << QList{none, none, none, none};
+    QTest::newRow("Esc then arrows move the corner from where it began")
+        << "down R 214 424; move 100 500; key Esc; key Up; up R 100 500" << 2 << QList{none, none, QPoint(0, -1), none};
+    QTest::newRow("undo of a drag") << dragged + "key Ctrl+Z" << 3 << QList{none, none, none, none};
+    QTest::newRow("redo of a drag by Ctrl+Shift+Z")
+        << dragged + "key Ctrl+Z Ctrl+Shift+Z" << 3 << QList{none, none, none, QPoint(-43, -24)};
+    QTest::newRow("redo of a drag by Ctrl+Y") << dragged + "key Ctrl+Z Ctrl+Y" << 3 << QList{none, none, none, QPoint(-43, -24)};
+    QTest::newRow("undo of an arrow run, one step")
+        << "key Tab Right Right Shift+Down Ctrl+Z" << 0 << QList{none, none, none, none};
+    QTest::newRow("undo of a run on the next corner alone")
+        << "key Tab Right Right Tab Down Down Ctrl+Z" << 1 << QList{QPoint(2, 0), none, none, none};
+    QTest::newRow("redo of an arrow run") << "key Tab Right Shift+Down Ctrl+Z Ctrl+Y" << 0
+                                          << QList{QPoint(1, 10), none, none, none};
+    QTest::newRow("undo of a Reset") << dragged + "reset; paint; key Ctrl+Z" << 3 << QList{none, none, none, QPoint(-43, -24)};
+    QTest::newRow("redo of a Reset") << dragged + "reset; paint; key Ctrl+Z Ctrl+Y; paint" << 3 << QList{none, none, none, none};
+    QTest::newRow("a change after an undo drops the redo") << "down L 214 141; move 220 150; up L 220 150; key Ctrl+Z; " + dragged
+            + "key Ctrl+Y" << 3 << QList{none, none, none, QPoint(-43, -24)};
+    QTest::newRow("undo after a dropped redo takes back the new change only")
+        << "down L 214 141; move 220 150; up L 220 150; key Ctrl+Z; " + dragged + "key Ctrl+Y Ctrl+Z Ctrl+Z" << 3
+        << QList{none, none, none, none};
+    QTest::newRow("undo during a drag does nothing")
+        << "down L 214 141; move 220 150; up L 220 150; down L 643 424; move 600 400; key Ctrl+Z; move 610 410; up L 610 410" << 3
+        << QList{QPoint(6, 9), none, none, QPoint(-33, -14)};
+    QTest::newRow("Reset during a drag ends it")
+        << "down L 643 424; move 600 400; reset; paint; move 500 300; up L 500 300" << 3 << QList{none, none, none, none};
+    QTest::newRow("undo after a Reset during a drag: the Reset, then the drag")
+        << "down L 643 424; move 600 400; reset; paint; move 500 300; up L 500 300; key Ctrl+Z" << 3
+        << QList{none, none, none, QPoint(-43, -24)};
+    QTest::newRow("undo after a Reset during a drag, twice")
+        << "down L 643 424; move 600 400; reset; paint; move 500 300; up L 500 300; key Ctrl+Z Ctrl+Z" << 3
+        << QList{none, none, none, none};
+}
+
+// The mouse and the keyboard share one selected corner, which a press on a handle selects
+// and the keys then move; Esc cancels a drag, and Undo and Redo take changes back and bring
+// them again. The panel then shows what a fresh window shows with its corners dragged to
+// the same places.
+void tst_Unit1::oneCornerUnderTheHand()
+{
+    QFETCH(QString, script);
+    QFETCH(int, selected);
+    QFETCH(QList<QPoint>, moved);
+    auto form = MakeForm();
+    TMyPanel* panel = ShowLaidOut(*form);
+    QVERIFY(panel);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    Play(*panel, script);
+    QCOMPARE(panel->DraggedCorner(), -1);
+    QVERIFY(panel->Focused());
+    QCOMPARE(panel->SelectedCorner(), selected);
+    QCOMPARE(panel->AccessibleFocus(), selected);
+    QString drags;
+    for (int i = 0; i < 4; ++i) {
+        const QPoint from = designedCorners[i], to = from + moved[i];
+        QCOMPARE(Corner(*panel, i), to);
+        if (to != from)
+            drags += QString("down L %1 %2; move %3 %4; up L %3 %4;").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y());
+    }
+    form->Button1->setFocus();
+    auto byPointer = MakeForm();
+    TMyPanel* fresh = ShowLaidOut(*byPointer);
+    QVERIFY(fresh);
+    Play(*fresh, drags);
+    byPointer->Button1->setFocus();
+    QCOMPARE(Render(*panel), Render(*fresh));
+}
+
+// Undo of a Reset brings back the shape laid out before it, not one for the panel's new
+// size, and the window shows what a full paint shows.
+void tst_Unit1::undoOfResetBringsBackTheShape()
+{
+    auto form = MakeForm();
+    TMyPanel* panel = ShowLaidOut(*form);
+    QVERIFY(panel);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    Play(*panel, "down L 643 424; move 700 480; up L 700 480");
+    form->resize(1000, 700);
+    QTRY_COMPARE(panel->Width(), 990);
+    Settle();
+    const QImage before = Render(*panel);
+    form->Button1Click(nullptr);
+    Settle();
+    QCOMPARE(Corner(*panel, 0), QPoint(247, 165));
+    PressKeys("Ctrl+Z");
+    Settle();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(Corner(*panel, i), designedCorners[i]);
+    QCOMPARE(Corner(*panel, 3), QPoint(700, 480));
+    QCOMPARE(Shown(*form, *panel), FullPaint(*form, *panel));
+    QCOMPARE(Render(*panel), before);
 }
 
 void tst_Unit1::firstLayoutForTheShownSize_data()

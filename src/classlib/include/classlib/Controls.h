@@ -20,9 +20,11 @@ enum class TShiftStateElement { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddl
 using enum TShiftStateElement;
 using TShiftState = TSet<TShiftStateElement>;
 
-// A key as a key notification names it; 0 once a control has handled it.
+// A key as a key notification names it; 0 once a control has handled it. A letter key is
+// its capital's character code ('Z').
 using WORD = unsigned short;
 inline constexpr WORD VK_TAB = 0x09;
+inline constexpr WORD VK_ESCAPE = 0x1B;
 inline constexpr WORD VK_LEFT = 0x25;
 inline constexpr WORD VK_UP = 0x26;
 inline constexpr WORD VK_RIGHT = 0x27;

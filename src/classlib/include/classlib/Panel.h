@@ -2,8 +2,9 @@
 // become the library's notifications, which a derived control overrides: Paint, and
 // MouseDown, MouseMove and MouseUp for the left, right and middle buttons, with every
 // move reported, pressed button or not; with a tab stop, DoEnter and DoExit as the keyboard
-// comes and goes, and KeyDown for Tab (Shift+Tab as Tab with ssShift) and the arrow keys,
-// each of which moves the focus on as usual unless the control takes it. Qt grabs the pointer for the widget from any
+// comes and goes, and KeyDown for Tab (Shift+Tab as Tab with ssShift), the arrow keys, Esc
+// and the letter keys, each of which goes on as usual (Tab and the arrows move the focus)
+// unless the control takes it. Qt grabs the pointer for the widget from any
 // button's press until every button is up, so each release reaches the panel wherever the
 // pointer is. The face is the library's default: a raised one-pixel bevel in the
 // palette's light and dark colours (clBtnHighlight, clBtnShadow) around a fill in the
@@ -54,6 +55,9 @@ public:
     bool TabStop() const { return focusPolicy() == Qt::TabFocus; }
     // Whether the panel has the keyboard.
     bool Focused() const { return hasFocus(); }
+    // Gives the panel the keyboard, as a click does (DoEnter with fcOther); in a window that
+    // is not active, once it is.
+    void SetFocus();
     // Whether the panel's window is the active one, which the desktop makes it once it has
     // placed and sized it (WindowActivated tells when).
     bool WindowActive() const { return isActiveWindow(); }
