@@ -824,6 +824,9 @@ void tst_EndToEnd::keysMatchThePointer()
     const QPoint from = at(byPointer, corners[corner]), to = at(byPointer, corners[corner] + by);
     Xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
              QString::number(to.x()), QString::number(to.y()), "mouseup", "1", "mousemove", "0", "0"});
+    // The press gave the panel the keyboard on that corner: Tab on past the last, as above.
+    for (int i = corner; i <= 3; ++i)
+        Xdotool({"key", "Tab"});
     const QImage pointed = Settled(byPointer.client);
     QRect differing;
     for (int y = 0; y < keyed.height(); ++y)
