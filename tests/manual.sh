@@ -25,6 +25,7 @@ facts=(
   "leaves the shape where it is until the next Reset"
   "The window keeps at least 200"
   "on a screen too small for its designed size it opens as large as fits"
+  "It opens centred on the primary screen, wherever that screen lies among others"
   "the first picture is laid out for the size the desktop gives the window"
   "SIGTERM, SIGINT (Ctrl+C)"
   "SIGHUP"
