@@ -37,6 +37,7 @@ facts=(
   "Qt's own options, such as -platform NAME, go to Qt"
   "any other argument is refused in one line on standard error naming it, with status 2"
   "/etc/project1/502.gif"
+  "the window shows the new picture at once"
   "missing, cut short or not"
   "no installed font covers Japanese, it shows as boxes, and one line on standard error says so and names Debian's package that brings one"
   "fonts-ipafont-gothic"
