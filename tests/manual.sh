@@ -39,6 +39,7 @@ facts=(
   "/etc/project1/502.gif"
   "the window shows the new picture at once"
   "missing, cut short or not"
+  "the quadrilateral's outline and the handles, with no fill and no message"
   "no installed font covers Japanese, it shows as boxes, and one line on standard error says so and names Debian's package that brings one"
   "fonts-ipafont-gothic"
 )
