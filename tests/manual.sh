@@ -28,6 +28,7 @@ facts=(
   "leaves the shape where it is until the next Reset"
   "The window keeps at least 200"
   "on a screen too small for its designed size it opens as large as fits"
+  "It opens centred on the primary screen, wherever that screen lies among others"
   "the first picture is laid out for the size the desktop gives the window"
   "SIGTERM, SIGINT (Ctrl+C)"
   "SIGHUP"
@@ -39,7 +40,9 @@ facts=(
   "Qt's own options, such as -platform NAME, go to Qt"
   "any other argument is refused in one line on standard error naming it, with status 2"
   "/etc/project1/502.gif"
+  "the window shows the new picture at once"
   "missing, cut short or not"
+  "the quadrilateral's outline and the handles, with no fill and no message"
   "no installed font covers Japanese, it shows as boxes, and one line on standard error says so and names Debian's package that brings one"
   "fonts-ipafont-gothic"
 )

@@ -190,23 +190,28 @@ void TForm::changeEvent(QEvent* event)
 
 void TForm::CentreOnScreen()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect display = screen->geometry();
-    const QRect desktop = screen->virtualGeometry();
+    // The window opens on the primary screen, wherever that lies in the desktop, and takes
+    // its scale there before its frame and its size are worked out.
+    if (screen != this->screen())
+        setScreen(screen);
+    const QRect area = screen->availableGeometry();
     // The window as the user sees it, frame and all. The frame is not there yet: a window
     // manager adds it when the window is mapped, right after this.
     const QMargins margins = ExpectedFrameMargins(*this, frameAnswerMs);
     // On a screen too small for the design (its size is in pixels of 96 dpi, which a scaled
     // screen multiplies), the largest window that fits, frame and all, in what the screen
     // leaves to windows, but no smaller than the least size.
-    const QSize room = screen->availableGeometry().size().shrunkBy(margins);
+    const QSize room = area.size().shrunkBy(margins);
     if (width() > room.width() || height() > room.height())
         resize(size().boundedTo(room).expandedTo(minimumSize()));
+    // Centred in what the screen leaves to windows; a window that is larger still, at its
+    // least size, keeps its upper left corner on the screen.
     const QSize frame = size().grownBy(margins);
-    const QPoint corner(std::max((display.width() - frame.width()) / 2, desktop.left()),
-                        std::max((display.height() - frame.height()) / 2, desktop.top()));
+    const QPoint corner = area.topLeft()
+        + QPoint(std::max((area.width() - frame.width()) / 2, 0), std::max((area.height() - frame.height()) / 2, 0));
     // The client area's own place, which is what Qt asks the window manager for.
     setGeometry(QRect(corner + QPoint(margins.left(), margins.top()), size()));
 }

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -90,9 +91,10 @@ QMargins ExpectedFrameMargins(QWidget& window, int timeoutMs)
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 && x11->connection())
         return AskX11Manager(window, x11->connection(), timeoutMs);
-    const QRect frame = window.frameGeometry(), client = window.geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                    frame.bottom() - client.bottom());
+    // The window's own, at its screen's scale: the widget's frame geometry keeps the frame
+    // of the screen it was made on until the window is shown.
+    const QWindow* handle = window.windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
 }
 
 void SetWindowBackground(QWidget& window, unsigned rgb)

@@ -100,6 +100,12 @@ void FocusArrow(TCanvas& canvas, int x, int y, int dx, int dy)
     }
 }
 
+// The fill's image, beside the program.
+String TextureFileName()
+{
+    return ExtractFilePath(Application->ExeName()) + u"502.gif";
+}
+
 } // namespace
 
 TMyPanel::TMyPanel(TComponent* AOwner)
@@ -107,6 +113,7 @@ TMyPanel::TMyPanel(TComponent* AOwner)
     , PointsNo(-1)
     , SrcPath(nullptr)
     , GrabSize(3)
+    , TextureWatch(TextureFileName(), [this] { Invalidate(); })
 {
     SetTabStop(true);
     SetAccessibleText(panelName, panelDescription);
@@ -350,7 +357,7 @@ void TMyPanel::ShowCorner(int i)
 void TMyPanel::Paint()
 {
     TPanel::Paint();
-    const TGPImage image(ExtractFilePath(Application->ExeName()) + u"502.gif");
+    const TGPImage image(TextureFileName());
 
     // A paint of the active window shows it at the size the desktop has given it: under a
     // tiling desktop, that paint may be the first at that size, ahead of the word that the

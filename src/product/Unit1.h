@@ -2,6 +2,7 @@
 #pragma once
 
 #include "classlib/Button.h"
+#include "classlib/FileWatch.h"
 #include "classlib/Form.h"
 #include "classlib/Panel.h"
 #include "drawing/GraphicsPath.h"
@@ -86,6 +87,8 @@ private:
     bool LaidOutBefore = false;
     int LaidOutWidth = 0;
     int LaidOutHeight = 0;
+    // Every paint reads the texture file; a change to it asks for one.
+    TFileWatch TextureWatch;
 };
 
 class TForm1 : public TForm {

@@ -19,6 +19,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <unistd.h>
 
@@ -341,6 +342,8 @@ private slots:
     void warpedPaint();
     void crossingQuadrilateral();
     void textureFileChanges();
+    void textureChangeShowsAtOnce_data();
+    void textureChangeShowsAtOnce();
     void windowShowsWhatThePanelPaints();
     void badTextureFile_data();
     void badTextureFile();
@@ -378,6 +381,7 @@ void tst_Unit1::cleanup()
     QDir(dir).rmdir("502.gif");
     QFile::remove(dir + "/502.gif");
     QFile::remove(dir + "/loop.gif");
+    QFile::remove(dir + "/next.png");
     QVERIFY(QFile::copy(QStringLiteral(TEXTURE_FILE), dir + "/502.gif"));
 }
 
@@ -796,6 +800,48 @@ void tst_Unit1::textureFileChanges()
     QVERIFY(QFile::remove(file));
     QVERIFY(magenta.save(file, "PNG"));
     QCOMPARE(centre(), qRgb(255, 0, 255));
+}
+
+enum class Replacement { WrittenInPlace, RenamedOver };
+Q_DECLARE_METATYPE(Replacement)
+using Replacements = QList<Replacement>;
+
+void tst_Unit1::textureChangeShowsAtOnce_data()
+{
+    QTest::addColumn<Replacements>("replacements");
+    QTest::newRow("written in place, twice") << Replacements{Replacement::WrittenInPlace, Replacement::WrittenInPlace};
+    QTest::newRow("a new file renamed over it, twice") << Replacements{Replacement::RenamedOver, Replacement::RenamedOver};
+    // A file renamed over the last one is another file to watch.
+    QTest::newRow("renamed over, then written in place") << Replacements{Replacement::RenamedOver, Replacement::WrittenInPlace};
+}
+
+// The window shows each new texture by itself, with no input.
+void tst_Unit1::textureChangeShowsAtOnce()
+{
+    QFETCH(Replacements, replacements);
+    const auto form = MakeForm();
+    TMyPanel* panel = ShowLaidOut(*form);
+    QVERIFY(panel);
+    const QString dir = QCoreApplication::applicationDirPath();
+    const auto centre = [&] { return Shown(*form, *panel).pixel(400, 300); };
+    const QImage texture = Texture();
+    QCOMPARE(centre(), texture.pixel(400 % texture.width(), 300 % texture.height()));
+
+    QRgb colour = qRgb(255, 0, 255);
+    for (const Replacement replacement : replacements) {
+        QImage plain(3, 3, QImage::Format_RGB32);
+        plain.fill(colour);
+        if (replacement == Replacement::WrittenInPlace) {
+            QFile file(dir + "/502.gif");
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(plain.save(&file, "PNG"));
+        } else {
+            QVERIFY(plain.save(dir + "/next.png", "PNG"));
+            QCOMPARE(std::rename(qPrintable(dir + "/next.png"), qPrintable(dir + "/502.gif")), 0);
+        }
+        QTRY_COMPARE(centre(), colour);
+        colour = qRgb(0, 255, 255);
+    }
 }
 
 void tst_Unit1::windowShowsWhatThePanelPaints()

@@ -5,8 +5,9 @@
 // palette), FontHeight (negative: the character height in pixels), Scaled, BorderIcons,
 // Position, and the names of the handlers OnCreate and, on buttons, OnClick. A handler
 // name is bound to the form's invokable method of that name taking one TObject*. A form
-// centred on the screen that the screen's free area cannot hold, frame and all, opens at
-// the largest size that fits, no smaller than its least size. Left out: menus, modal
+// centred on the screen opens on the primary screen, centred in its free area frame and
+// all; one that area cannot hold opens at the largest size that fits, no smaller than its
+// least size. Left out: menus, modal
 // showing, docking, form styles and window states.
 #pragma once
 
