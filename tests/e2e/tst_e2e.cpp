@@ -875,13 +875,14 @@ void tst_EndToEnd::underWindowManager()
     }
     VerifyIdentity(run.id.toULong());
 
-    // The button has the keyboard from the start: Return and Enter press it, as Space does.
+    // Return and Enter press the button, as Space does. A press on the lower-right handle
+    // gives the panel the keyboard on that corner, the last: Tab takes it on to the button.
     const QPoint corner3 = run.Panel() + QPoint(643, 424), target = run.Panel() + QPoint(700, 300);
     QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), corner3), 5000);
     for (const char* key : {"Return", "KP_Enter"}) {
         Drag(corner3, target);
         QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), target), 5000);
-        Xdotool({"key", key});
+        Xdotool({"key", "Tab", key});
         QTRY_VERIFY2_WITH_TIMEOUT(HandleAt(Screenshot(), corner3), key, 5000);
     }
 
