@@ -173,6 +173,14 @@ void TPanel::SetAccessibleValue(int item, const String& value, const TRect& boun
     NotifyItemValueChanged(*this, item);
 }
 
+void TPanel::AnnounceAccessibleValue(int item, const String& value, const TRect& bounds)
+{
+    AccessibleItem& it = accessibleItems.at(std::size_t(item));
+    it.bounds = bounds;
+    it.value = value;
+    Announce(it.name + u" " + value);
+}
+
 void TPanel::SetAccessibleFocus(int item)
 {
     accessibleFocus = item;
@@ -236,6 +244,7 @@ void TPanel::DoEnter(TFocusCause) { }
 void TPanel::DoExit() { }
 void TPanel::KeyDown(WORD&, TShiftState) { }
 void TPanel::WindowActivated() { }
+void TPanel::Resize() { }
 
 bool TPanel::Key(QKeyEvent* event)
 {
@@ -297,6 +306,7 @@ void TPanel::paintEvent(QPaintEvent*)
 void TPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    Resize();
     // A window resized gets a backing store of its new size, which Qt paints in full when the
     // window system exposes it (Qt keeps static contents only on Windows), and which presents
     // the recording that paint makes; a paint asked for before would send the window twice.

@@ -19,6 +19,7 @@ constexpr char16_t panelDescription[] = u"四隅のハンドルをマウスで�
                                         u"テクスチャで塗った楕円が透視変形します。「リセット」で元の楕円に戻ります。";
 constexpr const char16_t* cornerNames[4] = {u"左上の角", u"右上の角", u"左下の角", u"右下の角"};
 constexpr char16_t cornersBack[] = u"四隅を元に戻しました";
+constexpr char16_t outsidePanel[] = u"（パネルの外）";
 
 String Number(float value)
 {
@@ -140,7 +141,7 @@ void TMyPanel::DropLayout()
     Invalidate();
     // Where the next paint lays the selected corner, at the panel's size.
     const TGPPointF back = CornersOf(InitialLayout(Width(), Height()))[std::size_t(SelectedNo)];
-    Announce(String(cornersBack) + u" " + cornerNames[SelectedNo] + u" " + Position(back));
+    Announce(String(cornersBack) + u" " + cornerNames[SelectedNo] + u" " + Place(back));
 }
 
 TWarpState TMyPanel::State() const
@@ -170,8 +171,9 @@ void TMyPanel::SetCorners(const std::array<TGPPointF, 4>& corners)
     const std::array<TGPPointF, 4> before = PtsF;
     PtsF = corners;
     FirstLayoutWaits = false;
+    // A drag's corner is told once the drag ends: a screen reader would say every move.
     for (int i = 0; i < 4; ++i)
-        if (!(PtsF[std::size_t(i)] == before[std::size_t(i)]))
+        if (i != PointsNo && !(PtsF[std::size_t(i)] == before[std::size_t(i)]))
             ShowCorner(i);
     Repaint();
 }
@@ -185,17 +187,33 @@ void TMyPanel::MoveCorner(int i, const TGPPointF& at)
 
 void TMyPanel::EndDrag()
 {
+    if (PointsNo != -1)
+        ShowCorner(StopDrag());
+}
+
+void TMyPanel::ReleaseDrag()
+{
     if (PointsNo == -1)
         return;
-    PointsNo = -1;
-    History.Record(DragStart, State());
+    const int i = StopDrag();
+    if (!(PtsF[std::size_t(i)] == DragStart.corners[std::size_t(i)]))
+        SayCorner(i);
 }
 
 void TMyPanel::CancelDrag()
 {
     const int i = PointsNo;
-    PointsNo = -1;
     MoveCorner(i, DragStart.corners[std::size_t(i)]);
+    PointsNo = -1;
+    SayCorner(i);
+}
+
+int TMyPanel::StopDrag()
+{
+    const int i = PointsNo;
+    PointsNo = -1;
+    History.Record(DragStart, State());
+    return i;
 }
 
 void TMyPanel::Select(int i)
@@ -254,7 +272,7 @@ void TMyPanel::MouseMove(TShiftState Shift, int X, int Y)
 void TMyPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TPanel::MouseUp(Button, Shift, X, Y);
-    EndDrag();
+    ReleaseDrag();
 }
 
 void TMyPanel::DoEnter(TFocusCause Cause)
@@ -338,6 +356,16 @@ void TMyPanel::WindowActivated()
         Invalidate();
 }
 
+void TMyPanel::Resize()
+{
+    TPanel::Resize();
+    // Whether a corner is outside the panel may have changed.
+    if (SrcPath)
+        for (int i = 0; i < 4; ++i)
+            if (i != PointsNo)
+                ShowCorner(i);
+}
+
 void TMyPanel::SettleFirstLayout()
 {
     FirstLayoutWaits = false;
@@ -347,11 +375,28 @@ void TMyPanel::SettleFirstLayout()
 
 void TMyPanel::ShowCorner(int i)
 {
+    SetAccessibleValue(i, Place(PtsF[std::size_t(i)]), HandleBounds(i));
+}
+
+void TMyPanel::SayCorner(int i)
+{
+    AnnounceAccessibleValue(i, Place(PtsF[std::size_t(i)]), HandleBounds(i));
+}
+
+TRect TMyPanel::HandleBounds(int i) const
+{
     const TGPPointF& corner = PtsF[std::size_t(i)];
-    // The handle's square, brought within reach of an int where the corner lies far out.
+    // Brought within reach of an int where the corner lies far out.
     const int reach = 1 << 30;
     const int x = Within(corner.X, -reach, reach), y = Within(corner.Y, -reach, reach);
-    SetAccessibleValue(i, Position(corner), {x - GrabSize, y - GrabSize, x + GrabSize, y + GrabSize});
+    return {x - GrabSize, y - GrabSize, x + GrabSize, y + GrabSize};
+}
+
+String TMyPanel::Place(const TGPPointF& corner) const
+{
+    // The panel's pixels, bevel and all: a corner on none of them is outside.
+    const bool inside = corner.X >= 0 && corner.X < float(Width()) && corner.Y >= 0 && corner.Y < float(Height());
+    return Position(corner) + (inside ? u"" : outsidePanel);
 }
 
 void TMyPanel::Paint()

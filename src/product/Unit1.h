@@ -39,6 +39,7 @@ protected:
     void DoExit() override;
     void KeyDown(WORD& Key, TShiftState Shift) override;
     void WindowActivated() override;
+    void Resize() override;
 
 private:
     TWarpState State() const;
@@ -49,19 +50,30 @@ private:
     void LayOut(const TRect& r);
     void DropLayout();
     // Every change of the corners, by the pointer, the keys or the history: assistive tools
-    // told of the corners moved, the picture repainted.
+    // told of the corners moved, but for the one a drag holds, the picture repainted.
     void SetCorners(const std::array<TGPPointF, 4>& corners);
     void MoveCorner(int i, const TGPPointF& at);
-    // The drag's change recorded for Undo; a drag cancelled (Esc) puts its corner back.
+    // The drag's change recorded for Undo, and assistive tools told where its corner is; a
+    // drag released says its corner's name and place if it moved, and one cancelled (Esc)
+    // puts its corner back and says so.
     void EndDrag();
+    void ReleaseDrag();
     void CancelDrag();
+    // Ends the drag and records it; the corner it held.
+    int StopDrag();
     // The corner the keyboard moves, and the panel given the keyboard as a click gives it.
     void Select(int i);
     void ShowSelection();
     // Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y: whether `Key` was one, taken.
     bool UndoKey(WORD& Key, TShiftState Shift);
-    // Tells assistive tools where corner i is.
+    // Tells assistive tools where corner i is, as a change of its value, or as an
+    // announcement of its name and place.
     void ShowCorner(int i);
+    void SayCorner(int i);
+    // The handle's square about corner i, and where assistive tools say the corner is: its
+    // place, and whether that is outside the panel.
+    TRect HandleBounds(int i) const;
+    String Place(const TGPPointF& corner) const;
     void PaintFocus();
     // Ends the first layout's wait for the window's place: laid out again where the panel's
     // size has changed since.

@@ -38,14 +38,15 @@ lines() { wc -l < "$log"; }
 holds() {
   awk -v words="$1" 'BEGIN { n = split(words, w, "|") } { all = 1; for (i = 1; i <= n; ++i) if (!index($0, w[i])) all = 0; if (all) found = 1 } END { exit !found }'
 }
-# Waits until Orca has said, since line $1, a sentence holding every word of $2.
+# Waits until Orca has said, since line $1, a sentence holding every word of $2, for $3
+# seconds at most (30 unless given).
 hear() {
-  for _ in $(seq 300); do
-    spoken "$1" | holds "$2" && return 0
+  local deadline=$(($(date +%s%N) + ${3:-30} * 1000000000))
+  until spoken "$1" | holds "$2"; do
     kill -0 "$orca" 2>/dev/null || fail "Orca ended"
+    [ "$(date +%s%N)" -lt "$deadline" ] || fail "Orca did not say \"${2//|/ … }\" within ${3:-30} s"
     sleep 0.1
   done
-  fail "Orca did not say \"${2//|/ … }\""
 }
 # Presses keys, then waits for each expected sentence in turn.
 step() {
@@ -105,6 +106,33 @@ while read -r place; do
 done < <(places "$from")
 step "shift+Tab" "リセット|button"
 step space "四隅を元に戻しました 左上の角 214, 141"
+# A drag, in ten moves, of the corner that has the keyboard (Orca 43 says nothing of a press
+# on another: it takes the object under the pointer for the focus silently, or reads the
+# corner only once the drag is over): the moves say nothing; the release says, within a
+# second, the corner's name and where it ended, once. A drag out of the panel says that the
+# corner is outside it. The panel lies at (5, 35) in the window.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+drag() {
+  local name=$1 x=$2 y=$3 to_x=$4 to_y=$5 from place
+  shift 5
+  from=$(lines)
+  xdotool mousemove $((X + 5 + x)) $((Y + 35 + y)) mousedown 1
+  for k in $(seq 10); do
+    xdotool mousemove $((X + 5 + x + (to_x - x) * k / 10)) $((Y + 35 + y + (to_y - y) * k / 10))
+  done
+  xdotool mouseup 1
+  hear "$from" "$name|$to_x, $to_y|$*" 1
+  echo "drag of $name to $to_x, $to_y:"
+  spoken "$from" | grep -v ' $' | sed 's/^/  /'
+  while read -r place; do
+    [ "$place" = "$to_x, $to_y" ] || fail "the drag of $name from $x, $y to $to_x, $to_y said \"$place\""
+  done < <(spoken "$from" | grep -oE -- '-?[0-9]+, -?[0-9]+')
+  [ "$(spoken "$from" | grep -c -- "$to_x, $to_y")" -eq 1 ] || fail "the drag of $name said $to_x, $to_y more than once"
+}
+step shift+Tab "右下の角|643, 424|spin button"
+drag 右下の角 643 424 600 400
+step "Tab Tab" "左上の角|214, 141|spin button"
+drag 左上の角 214 141 -16 141 パネルの外
 kill -TERM "$pid"
 wait "$pid" || fail "the program ended with status $?"
 echo "orca: the panel, its corners and their places, and Reset, spoken by Orca"

@@ -70,6 +70,9 @@ public:
     // say its name and value, and the value again as it changes.
     void SetAccessibleItems(const std::vector<String>& names);
     void SetAccessibleValue(int item, const String& value, const TRect& bounds);
+    // The item's new value told as an announcement of its name and value, with no word of a
+    // changed value: screen readers say it once, wherever the keyboard is.
+    void AnnounceAccessibleValue(int item, const String& value, const TRect& bounds);
     void SetAccessibleFocus(int item);
     // A sentence screen readers say at once, wherever the keyboard is (a notification).
     void Announce(const String& text);
@@ -108,6 +111,8 @@ protected:
     virtual void KeyDown(WORD& Key, TShiftState Shift);
     // The panel's window has become the active one.
     virtual void WindowActivated();
+    // The panel's size has changed.
+    virtual void Resize();
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
