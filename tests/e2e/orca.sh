@@ -113,15 +113,16 @@ step space "四隅を元に戻しました 左上の角 214, 141"
 # corner is outside it. The panel lies at (5, 35) in the window.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 drag() {
-  local name=$1 x=$2 y=$3 to_x=$4 to_y=$5 from place
+  local name=$1 x=$2 y=$3 to_x=$4 to_y=$5 words="$1|$4, $5" from place
   shift 5
+  [ $# -eq 0 ] || words+="|$*"
   from=$(lines)
   xdotool mousemove $((X + 5 + x)) $((Y + 35 + y)) mousedown 1
   for k in $(seq 10); do
     xdotool mousemove $((X + 5 + x + (to_x - x) * k / 10)) $((Y + 35 + y + (to_y - y) * k / 10))
   done
   xdotool mouseup 1
-  hear "$from" "$name|$to_x, $to_y|$*" 1
+  hear "$from" "$words" 1
   echo "drag of $name to $to_x, $to_y:"
   spoken "$from" | grep -v ' $' | sed 's/^/  /'
   while read -r place; do
