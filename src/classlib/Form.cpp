@@ -195,8 +195,13 @@ void TForm::CentreOnScreen()
         return;
     // The window opens on the primary screen, wherever that lies in the desktop, and takes
     // its scale there before its frame and its size are worked out.
-    if (screen != this->screen())
+    if (screen != this->screen()) {
+        // Moved to a screen of another scale, a window keeps its device size under Qt 6.8;
+        // the design's size is in logical pixels, which it keeps here.
+        const QSize designed = size();
         setScreen(screen);
+        resize(designed);
+    }
     const QRect area = screen->availableGeometry();
     // The window as the user sees it, frame and all. The frame is not there yet: a window
     // manager adds it when the window is mapped, right after this.
