@@ -357,6 +357,8 @@ private slots:
     void undoOfResetBringsBackTheShape();
     void focusIndicator_data();
     void focusIndicator();
+    void offPanelArrow_data();
+    void offPanelArrow();
     void firstLayoutForTheShownSize_data();
     void firstLayoutForTheShownSize();
 
@@ -1364,6 +1366,121 @@ void tst_Unit1::focusIndicator()
                 QVERIFY2(focused.pixel(x, y) == (ring ? black : qRgb(255, 255, 255)),
                          qPrintable(QString("%1,%2 should be %3").arg(x).arg(y).arg(ring ? "black" : "white")));
         }
+}
+
+void tst_Unit1::offPanelArrow_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QString>("keys"); // from the button
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<QPoint>("direction"); // where the corner lies from the panel: -1, 0 or 1 along x and y
+    const auto times = [](const char* key, int n) { return QString(" Shift+%1").arg(key).repeated(n); };
+    struct Row {
+        const char* name;
+        QString keys;
+        QPoint corner, direction;
+    };
+    const Row rows[] = {
+        {"left", "Tab" + times("Left", 25), {-36, 141}, {-1, 0}},
+        {"right", "Tab Tab" + times("Right", 25), {893, 141}, {1, 0}},
+        {"above", "Tab" + times("Up", 15), {214, -9}, {0, -1}},
+        {"below", "Shift+Tab" + times("Down", 16), {643, 584}, {0, 1}},
+        {"above left", "Tab" + times("Up", 15) + times("Left", 25), {-36, -9}, {-1, -1}},
+        {"above right", "Tab Tab" + times("Up", 15) + times("Right", 25), {893, -9}, {1, -1}},
+        {"below left", "Shift+Tab" + times("Down", 16) + times("Left", 65), {-7, 584}, {-1, 1}},
+        {"below right", "Shift+Tab" + times("Down", 16) + times("Right", 25), {893, 584}, {1, 1}},
+    };
+    for (const double ratio : {1.0, 1.5, 2.0})
+        for (const Row& row : rows)
+            QTest::newRow(qPrintable(QString("%1 at %2").arg(row.name).arg(ratio)))
+                << ratio << row.keys << row.corner << row.direction;
+}
+
+// A corner outside the panel, in any of the eight directions, is shown by an arrow inside
+// the panel's bevel, by the edges it lies beyond, pointing at it: a shaft from its tip
+// straight back, and a head at the tip wider than the shaft.
+void tst_Unit1::offPanelArrow()
+{
+    QFETCH(double, ratio);
+    QFETCH(QString, keys);
+    QFETCH(QPoint, corner);
+    QFETCH(QPoint, direction);
+    auto form = MakeForm();
+    TMyPanel* panel = ShowLaidOut(*form);
+    QVERIFY(panel);
+    PressKeys(keys);
+    QVERIFY(panel->Focused());
+    QCOMPARE(Corner(*panel, panel->SelectedCorner()), corner);
+    const auto shoot = [&] {
+        QImage shot(QSize(qCeil(panel->width() * ratio), qCeil(panel->height() * ratio)), QImage::Format_RGB32);
+        shot.setDevicePixelRatio(ratio);
+        panel->render(&shot);
+        return shot;
+    };
+    const QImage focused = shoot();
+    form->Button1->setFocus();
+    const QImage plain = shoot();
+    const auto isArrow = [&](QPoint p) {
+        return focused.rect().contains(p) && focused.pixel(p) == qRgb(0, 0, 0) && plain.pixel(p) != focused.pixel(p);
+    };
+
+    // In logical pixels, from each device pixel's centre: along the direction and across it.
+    const double norm = std::hypot(direction.x(), direction.y());
+    const QPointF along(direction.x() / norm, direction.y() / norm), across(-along.y(), along.x());
+    QList<QPointF> arrow; // (along, across) of each of the arrow's pixels
+    QRectF box;           // the logical pixels they fall in
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) {
+            if (focused.pixel(x, y) == plain.pixel(x, y))
+                continue;
+            const QPoint logical(qFloor(x / ratio), qFloor(y / ratio));
+            QVERIFY2(logical.x() >= 1 && logical.x() < panel->width() - 1 && logical.y() >= 1
+                         && logical.y() < panel->height() - 1,
+                     qPrintable(QString("%1,%2 changed, outside the bevel").arg(x).arg(y)));
+            if (!isArrow({x, y}))
+                continue;
+            const QPointF c((x + 0.5) / ratio, (y + 0.5) / ratio);
+            arrow.append({QPointF::dotProduct(c, along), QPointF::dotProduct(c, across)});
+            box |= QRectF(logical, QSizeF(1, 1));
+        }
+    QVERIFY(!arrow.isEmpty());
+
+    // By the edges the corner lies beyond, and over its place along the others.
+    const auto near = [](double low, double high, int corner, int sign, int size) {
+        return sign < 0 ? low <= 6 : sign > 0 ? high >= size - 6 : low <= corner && corner <= high;
+    };
+    QVERIFY2(near(box.left(), box.right(), corner.x(), direction.x(), panel->width()),
+             qPrintable(QString("across %1 to %2").arg(box.left()).arg(box.right())));
+    QVERIFY2(near(box.top(), box.bottom(), corner.y(), direction.y(), panel->height()),
+             qPrintable(QString("down %1 to %2").arg(box.top()).arg(box.bottom())));
+
+    double tip = -1e9, back = 1e9;
+    for (const QPointF& p : arrow) {
+        tip = std::max(tip, p.x());
+        back = std::min(back, p.x());
+    }
+    const double length = tip - back;
+    const auto width = [&](double from, double to, double* middle) {
+        double low = 1e9, high = -1e9;
+        for (const QPointF& p : arrow)
+            if (p.x() >= from && p.x() <= to) {
+                low = std::min(low, p.y());
+                high = std::max(high, p.y());
+            }
+        if (middle)
+            *middle = (low + high) / 2;
+        return high - low;
+    };
+    double axis = 0;
+    const double tail = width(back, back + length / 4, &axis), head = width(tip - length / 2, tip, nullptr);
+    QVERIFY2(length >= 16, qPrintable(QString("%1 pixels long").arg(length)));
+    QVERIFY2(head >= 3 * tail, qPrintable(QString("head %1 wide, tail %2").arg(head).arg(tail)));
+    // The shaft: unbroken along the tail's middle from the tip back to the tail.
+    for (double t = tip - 2; t > back + 1; t -= 0.5) {
+        const QPointF p = t * along + axis * across;
+        QVERIFY2(isArrow({qFloor(p.x() * ratio), qFloor(p.y() * ratio)}),
+                 qPrintable(QString("no shaft at %1,%2, %3 back from the tip").arg(p.x()).arg(p.y()).arg(tip - t)));
+    }
 }
 
 QTEST_MAIN(tst_Unit1)
