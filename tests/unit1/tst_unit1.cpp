@@ -1193,10 +1193,13 @@ void tst_Unit1::undoOfResetBringsBackTheShape()
 void tst_Unit1::firstLayoutForTheShownSize_data()
 {
     QTest::addColumn<QString>("before"); // what the panel plays before the window is active
+    QTest::addColumn<QSize>("given");    // the window's size as it first becomes active
     QTest::addColumn<bool>("laidOutAgain");
-    QTest::newRow("untouched") << "paint" << true;
-    QTest::newRow("a corner dragged") << "paint; down L 214 141; move 220 150; up L 220 150" << false;
-    QTest::newRow("Reset") << "paint; reset; paint" << false;
+    QTest::newRow("untouched") << "paint" << QSize(1069, 807) << true;
+    QTest::newRow("untouched, only taller") << "paint" << QSize(869, 807) << true;
+    QTest::newRow("untouched, only wider") << "paint" << QSize(1069, 607) << true;
+    QTest::newRow("a corner dragged") << "paint; down L 214 141; move 220 150; up L 220 150" << QSize(1069, 807) << false;
+    QTest::newRow("Reset") << "paint; reset; paint" << QSize(1069, 807) << false;
 }
 
 // A tiling desktop may size the window only after its first paint: a first layout made
@@ -1205,18 +1208,21 @@ void tst_Unit1::firstLayoutForTheShownSize_data()
 void tst_Unit1::firstLayoutForTheShownSize()
 {
     QFETCH(QString, before);
+    QFETCH(QSize, given);
     QFETCH(bool, laidOutAgain);
     auto form = MakeForm();
     TMyPanel* panel = PanelOf(*form);
     Play(*panel, before);
     const std::array<TGPPointF, 4> first = panel->Corners();
     // The desktop's size, given as the window shows.
-    form->resize(1069, 807);
+    form->resize(given);
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     Render(*panel);
-    const QPoint tiled(1059 / 2 / 2, 767 / 2 / 2);
+    // The panel keeps 5 pixels from the form's sides and bottom and 35 from its top; the
+    // layout's upper-left corner is a quarter of its way across and down.
+    const QPoint tiled((given.width() - 10) / 2 / 2, (given.height() - 40) / 2 / 2);
     QCOMPARE(Corner(*panel, 0), laidOutAgain ? tiled : QPoint(int(first[0].X), int(first[0].Y)));
     // A size the user gives it later keeps the shape.
     const std::array<TGPPointF, 4> shown = panel->Corners();
