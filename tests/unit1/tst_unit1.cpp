@@ -994,6 +994,7 @@ void tst_Unit1::keyboardMovesCorners_data()
     QTest::newRow("Tab to the lower-left, back to the upper-right")
         << "Tab Tab Tab Shift+Tab Shift+Right Shift+Right Left" << 1 << QPoint(19, 0);
     QTest::newRow("Tab to the last corner, down") << "Tab Tab Tab Tab Down" << 3 << QPoint(0, 1);
+    QTest::newRow("Tab to the upper-right, Shift+Tab back to the first") << "Tab Tab Shift+Tab Shift+Down" << 0 << QPoint(0, 10);
 }
 
 // The arrow keys move the corner that Tab selects as a pointer would: once the keyboard has
