@@ -1396,6 +1396,9 @@ void tst_Unit1::offPanelArrow_data()
         {"above right", "Tab Tab" + times("Up", 15) + times("Right", 25), {893, -9}, {1, -1}},
         {"below left", "Shift+Tab" + times("Down", 16) + times("Left", 65), {-7, 584}, {-1, 1}},
         {"below right", "Shift+Tab" + times("Down", 16) + times("Right", 25), {893, 584}, {1, 1}},
+        // Beside the panel by an end of its edge: the arrow's head is kept inside the bevel.
+        {"left, by the bottom", "Shift+Tab Shift+Tab" + times("Left", 25) + times("Down", 14), {-36, 564}, {-1, 0}},
+        {"right, by the top", "Tab Tab" + times("Right", 25) + times("Up", 14), {893, 1}, {1, 0}},
     };
     for (const double ratio : {1.0, 1.5, 2.0})
         for (const Row& row : rows)
@@ -1427,9 +1430,7 @@ void tst_Unit1::offPanelArrow()
     const QImage focused = shoot();
     form->Button1->setFocus();
     const QImage plain = shoot();
-    const auto isArrow = [&](QPoint p) {
-        return focused.rect().contains(p) && focused.pixel(p) == qRgb(0, 0, 0) && plain.pixel(p) != focused.pixel(p);
-    };
+    const QRgb black = qRgb(0, 0, 0);
 
     // In logical pixels, from each device pixel's centre: along the direction and across it.
     const double norm = std::hypot(direction.x(), direction.y());
@@ -1444,7 +1445,7 @@ void tst_Unit1::offPanelArrow()
             QVERIFY2(logical.x() >= 1 && logical.x() < panel->width() - 1 && logical.y() >= 1
                          && logical.y() < panel->height() - 1,
                      qPrintable(QString("%1,%2 changed, outside the bevel").arg(x).arg(y)));
-            if (!isArrow({x, y}))
+            if (focused.pixel(x, y) != black)
                 continue;
             const QPointF c((x + 0.5) / ratio, (y + 0.5) / ratio);
             arrow.append({QPointF::dotProduct(c, along), QPointF::dotProduct(c, across)});
@@ -1452,9 +1453,10 @@ void tst_Unit1::offPanelArrow()
         }
     QVERIFY(!arrow.isEmpty());
 
-    // By the edges the corner lies beyond, and over its place along the others.
+    // By the edges the corner lies beyond, and over its place along the others, or as near
+    // it as the bevel and the arrow's white let.
     const auto near = [](double low, double high, int corner, int sign, int size) {
-        return sign < 0 ? low <= 6 : sign > 0 ? high >= size - 6 : low <= corner && corner <= high;
+        return sign < 0 ? low <= 6 : sign > 0 ? high >= size - 6 : low - 2 <= corner && corner <= high + 2;
     };
     QVERIFY2(near(box.left(), box.right(), corner.x(), direction.x(), panel->width()),
              qPrintable(QString("across %1 to %2").arg(box.left()).arg(box.right())));
@@ -1482,10 +1484,11 @@ void tst_Unit1::offPanelArrow()
     const double tail = width(back, back + length / 4, &axis), head = width(tip - length / 2, tip, nullptr);
     QVERIFY2(length >= 16, qPrintable(QString("%1 pixels long").arg(length)));
     QVERIFY2(head >= 3 * tail, qPrintable(QString("head %1 wide, tail %2").arg(head).arg(tail)));
-    // The shaft: unbroken along the tail's middle from the tip back to the tail.
+    // The shaft: unbroken along the tail's middle from the tip back to the tail (black, where
+    // the picture may be black already).
     for (double t = tip - 2; t > back + 1; t -= 0.5) {
         const QPointF p = t * along + axis * across;
-        QVERIFY2(isArrow({qFloor(p.x() * ratio), qFloor(p.y() * ratio)}),
+        QVERIFY2(focused.pixel(qFloor(p.x() * ratio), qFloor(p.y() * ratio)) == black,
                  qPrintable(QString("no shaft at %1,%2, %3 back from the tip").arg(p.x()).arg(p.y()).arg(tip - t)));
     }
 }
