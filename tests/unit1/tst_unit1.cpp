@@ -1112,6 +1112,8 @@ void tst_Unit1::oneCornerUnderTheHand_data()
         << "key Tab Right Right Tab Down Down Ctrl+Z" << 1 << QList{QPoint(2, 0), none, none, none};
     QTest::newRow("redo of an arrow run") << "key Tab Right Shift+Down Ctrl+Z Ctrl+Y" << 0
                                           << QList{QPoint(1, 10), none, none, none};
+    QTest::newRow("two changes undone, then redone in order") << "down L 214 141; move 220 150; up L 220 150; " + dragged
+            + "key Ctrl+Z Ctrl+Z Ctrl+Y Ctrl+Y" << 3 << QList{QPoint(6, 9), none, none, QPoint(-43, -24)};
     QTest::newRow("undo of a Reset") << dragged + "reset; paint; key Ctrl+Z" << 3 << QList{none, none, none, QPoint(-43, -24)};
     QTest::newRow("redo of a Reset") << dragged + "reset; paint; key Ctrl+Z Ctrl+Y; paint" << 3 << QList{none, none, none, none};
     QTest::newRow("a change after an undo drops the redo") << "down L 214 141; move 220 150; up L 220 150; key Ctrl+Z; " + dragged
