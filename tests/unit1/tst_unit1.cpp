@@ -804,7 +804,7 @@ void tst_Unit1::textureFileChanges()
     QCOMPARE(centre(), qRgb(255, 0, 255));
 }
 
-enum class Replacement { WrittenInPlace, RenamedOver };
+enum class Replacement { WrittenInPlace, RenamedOver, RemovedThenWritten };
 Q_DECLARE_METATYPE(Replacement)
 using Replacements = QList<Replacement>;
 
@@ -815,6 +815,8 @@ void tst_Unit1::textureChangeShowsAtOnce_data()
     QTest::newRow("a new file renamed over it, twice") << Replacements{Replacement::RenamedOver, Replacement::RenamedOver};
     // A file renamed over the last one is another file to watch.
     QTest::newRow("renamed over, then written in place") << Replacements{Replacement::RenamedOver, Replacement::WrittenInPlace};
+    // A file removed drops out of the watch: its folder tells when it is there again.
+    QTest::newRow("removed, then written anew") << Replacements{Replacement::RemovedThenWritten};
 }
 
 // The window shows each new texture by itself, with no input.
@@ -837,6 +839,11 @@ void tst_Unit1::textureChangeShowsAtOnce()
             QFile file(dir + "/502.gif");
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QVERIFY(plain.save(&file, "PNG"));
+        } else if (replacement == Replacement::RemovedThenWritten) {
+            QVERIFY(QFile::remove(dir + "/502.gif"));
+            // No texture: the ellipse unfilled, on the panel's white.
+            QTRY_COMPARE(centre(), qRgb(255, 255, 255));
+            QVERIFY(plain.save(dir + "/502.gif", "PNG"));
         } else {
             QVERIFY(plain.save(dir + "/next.png", "PNG"));
             QCOMPARE(std::rename(qPrintable(dir + "/next.png"), qPrintable(dir + "/502.gif")), 0);
