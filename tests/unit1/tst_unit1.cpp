@@ -1409,7 +1409,7 @@ void tst_Unit1::offPanelArrow_data()
         {"left, by the bottom", "Shift+Tab Shift+Tab" + times("Left", 25) + times("Down", 14), {-36, 564}, {-1, 0}},
         {"right, by the top", "Tab Tab" + times("Right", 25) + times("Up", 14), {893, 1}, {1, 0}},
     };
-    for (const double ratio : {1.0, 1.5, 2.0})
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0, 3.0})
         for (const Row& row : rows)
             QTest::newRow(qPrintable(QString("%1 at %2").arg(row.name).arg(ratio)))
                 << ratio << row.keys << row.corner << row.direction;
@@ -1444,21 +1444,21 @@ void tst_Unit1::offPanelArrow()
     // In logical pixels, from each device pixel's centre: along the direction and across it.
     const double norm = std::hypot(direction.x(), direction.y());
     const QPointF along(direction.x() / norm, direction.y() / norm), across(-along.y(), along.x());
+    // The device pixels inside the bevel: each edge on its nearest device pixel boundary, halves up.
+    const auto device = [ratio](int logical) { return qFloor(logical * ratio + 0.5); };
+    const QRect bevel(QPoint(device(1), device(1)), QPoint(device(panel->width() - 1) - 1, device(panel->height() - 1) - 1));
     QList<QPointF> arrow; // (along, across) of each of the arrow's pixels
     QRectF box;           // the logical pixels they fall in
     for (int y = 0; y < focused.height(); ++y)
         for (int x = 0; x < focused.width(); ++x) {
             if (focused.pixel(x, y) == plain.pixel(x, y))
                 continue;
-            const QPoint logical(qFloor(x / ratio), qFloor(y / ratio));
-            QVERIFY2(logical.x() >= 1 && logical.x() < panel->width() - 1 && logical.y() >= 1
-                         && logical.y() < panel->height() - 1,
-                     qPrintable(QString("%1,%2 changed, outside the bevel").arg(x).arg(y)));
+            QVERIFY2(bevel.contains(x, y), qPrintable(QString("%1,%2 changed, outside the bevel").arg(x).arg(y)));
             if (focused.pixel(x, y) != black)
                 continue;
             const QPointF c((x + 0.5) / ratio, (y + 0.5) / ratio);
             arrow.append({QPointF::dotProduct(c, along), QPointF::dotProduct(c, across)});
-            box |= QRectF(logical, QSizeF(1, 1));
+            box |= QRectF(qFloor(x / ratio), qFloor(y / ratio), 1, 1);
         }
     QVERIFY(!arrow.isEmpty());
 
