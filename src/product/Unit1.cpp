@@ -65,8 +65,11 @@ constexpr int focusHalo = 1;
 // which reaches 4 pixels left of and above its corner and 3 right of and below, by one
 // pixel of white.
 constexpr int focusReach = 8;
-// Pixels along each arm of the arrow that shows where a corner outside the panel lies.
+// Pixels along each arm of the arrow that shows where a corner outside the panel lies, and
+// steps along its shaft: a shaft longer than the head, so that even pointing into a corner
+// of the panel it reads as an arrow, not as a grip.
 constexpr int arrowArm = 12;
+constexpr int arrowShaft = 20;
 
 void FocusRing(TCanvas& canvas, int x, int y)
 {
@@ -78,23 +81,27 @@ void FocusRing(TCanvas& canvas, int x, int y)
     Frame(canvas, {outer.Left + inner, outer.Top + inner, outer.Right - inner, outer.Bottom - inner}, focusHalo, clWhite);
 }
 
-// The two arms of an arrowhead pointing along (dx, dy), each -1, 0 or 1: the steps, of a
-// pixel along x and y, that run back from its tip along that direction turned 45 degrees
-// each way.
-std::array<std::array<int, 2>, 2> ArrowArms(int dx, int dy)
+// One stroke of an arrow: `steps` steps of a pixel along x and y, (sx, sy), back from its tip.
+struct ArrowStroke {
+    int sx, sy, steps;
+};
+
+// The arrow pointing along (dx, dy), each -1, 0 or 1: the two arms of its head, along that
+// direction turned 45 degrees each way, and its shaft, straight back.
+std::array<ArrowStroke, 3> ArrowStrokes(int dx, int dy)
 {
     const auto sign = [](int v) { return (v > 0) - (v < 0); };
-    return {{{sign(-dx + dy), sign(-dy - dx)}, {sign(-dx - dy), sign(-dy + dx)}}};
+    return {{{sign(-dx + dy), sign(-dy - dx), arrowArm}, {sign(-dx - dy), sign(-dy + dx), arrowArm}, {-dx, -dy, arrowShaft}}};
 }
 
-// The arrowhead with its tip's block at (x, y): blocks of the line's width, one a pixel
-// along each arm, black, over white a pixel wider all round.
+// The arrow with its tip's block at (x, y): blocks of the line's width, one a step along
+// each stroke, black, over white a pixel wider all round.
 void FocusArrow(TCanvas& canvas, int x, int y, int dx, int dy)
 {
     for (const TColor color : {clWhite, clBlack}) {
         const int grow = color == clWhite ? focusHalo : 0;
-        for (const auto& [sx, sy] : ArrowArms(dx, dy))
-            for (int k = 0; k <= arrowArm; ++k) {
+        for (const auto& [sx, sy, steps] : ArrowStrokes(dx, dy))
+            for (int k = 0; k <= steps; ++k) {
                 const int bx = x + k * sx, by = y + k * sy;
                 canvas.FillRect({bx - grow, by - grow, bx + focusLine + grow, by + focusLine + grow}, color);
             }
@@ -462,11 +469,13 @@ void TMyPanel::PaintFocus()
     }
     // The tip as near the corner as keeps the whole arrow, white and all, inside the bevel.
     int low[2] = {0, 0}, high[2] = {0, 0};
-    for (const auto& arm : ArrowArms(dx, dy))
+    for (const auto& [sx, sy, steps] : ArrowStrokes(dx, dy)) {
+        const int reach[2] = {steps * sx, steps * sy};
         for (int axis = 0; axis < 2; ++axis) {
-            low[axis] = std::min(low[axis], arrowArm * arm[std::size_t(axis)]);
-            high[axis] = std::max(high[axis], arrowArm * arm[std::size_t(axis)]);
+            low[axis] = std::min(low[axis], reach[axis]);
+            high[axis] = std::max(high[axis], reach[axis]);
         }
+    }
     const int edge = focusHalo + focusLine;
     FocusArrow(*Canvas(), Within(selected.X, left + focusHalo - low[0], right - edge - high[0]),
                Within(selected.Y, top + focusHalo - low[1], bottom - edge - high[1]), dx, dy);

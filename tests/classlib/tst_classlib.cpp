@@ -2,6 +2,7 @@
 #include "classlib/SysUtils.h"
 #include "drawing/GdiplusBase.h"
 
+#include <QBackingStore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -49,6 +50,16 @@ protected:
     }
 };
 
+// A panel painted all in one colour, which a test changes with no word to the panel.
+class PlainPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    TColor colour = clWhite;
+
+protected:
+    void Paint() override { Canvas()->FillRect({0, 0, Width(), Height()}, colour); }
+};
+
 // A panel in a shown window; `exposed` says whether the window made it onto the screen.
 struct Fixture {
     QWidget parent;
@@ -83,6 +94,7 @@ private slots:
     void releaseOutsideReachesPanel_data();
     void releaseOutsideReachesPanel();
     void repaintIsImmediateInvalidateDeferred();
+    void partialPaintLeavesNothingStale();
     void faceIsRaisedBevel_data();
     void faceIsRaisedBevel();
     void anchorsFollowParent_data();
@@ -181,6 +193,33 @@ void tst_ClassLib::repaintIsImmediateInvalidateDeferred()
     f.panel->Invalidate();
     QCOMPARE(f.panel->paints, before + 1);
     QTRY_COMPARE(f.panel->paints, before + 2);
+}
+
+// A paint the window system asks for of part of the panel, after its picture changed
+// unannounced, draws the new picture there and has the rest repainted by itself: once the
+// events are handled, the window shows the new picture over the whole panel.
+void tst_ClassLib::partialPaintLeavesNothingStale()
+{
+    QWidget parent;
+    parent.resize(200, 100);
+    auto* panel = new PlainPanel(&parent);
+    panel->SetParent(&parent);
+    panel->SetBounds(10, 20, 100, 50);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    const auto showsAll = [&](QRgb colour) {
+        const auto* store = static_cast<const QImage*>(parent.backingStore()->paintDevice());
+        const QImage shown = store->copy(panel->geometry()).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != colour)
+                    return false;
+        return true;
+    };
+    QTRY_VERIFY(showsAll(qRgb(255, 255, 255)));
+    panel->colour = clBlack;
+    panel->repaint(0, 0, 10, 10);
+    QTRY_VERIFY(showsAll(qRgb(0, 0, 0)));
 }
 
 void tst_ClassLib::faceIsRaisedBevel_data()

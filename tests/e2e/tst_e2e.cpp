@@ -1,6 +1,7 @@
 // The program in a real X server: started as a user starts it, driven with xdotool, seen
 // through screenshots, closed with the window system's close request.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,7 +20,9 @@
 
 #include <cmath>
 #include <csignal>
+#include <poll.h>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -293,6 +296,59 @@ int WorkspaceHeight()
         return 0;
     return QJsonDocument::fromJson(i3msg.readAllStandardOutput()).array().at(0)["rect"]["height"].toInt();
 }
+
+// Watches, from a connection and a thread of its own, for the program asking the window
+// manager for its frame (_NET_REQUEST_FRAME_EXTENTS, sent to the root window), and for the
+// first window mapped on the root after that: the milliseconds between the two, -1 if
+// either did not come within 10 seconds.
+class FrameRequestToMap {
+public:
+    FrameRequestToMap()
+        : display(XOpenDisplay(nullptr))
+    {
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, False);
+        watch = std::thread([this] { milliseconds = Watch(); });
+    }
+    ~FrameRequestToMap()
+    {
+        Wait();
+        XCloseDisplay(display);
+    }
+    // The milliseconds, once the watch has ended.
+    qint64 Wait()
+    {
+        if (watch.joinable())
+            watch.join();
+        return milliseconds;
+    }
+
+private:
+    qint64 Watch()
+    {
+        const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+        QElapsedTimer since;
+        since.start();
+        qint64 asked = -1;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        while (since.elapsed() < 10000) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == ClientMessage && event.xclient.message_type == request && asked < 0)
+                    asked = since.elapsed();
+                else if (event.type == MapNotify && asked >= 0)
+                    return since.elapsed() - asked;
+            }
+            poll(&connection, 1, 100);
+        }
+        return -1;
+    }
+
+    Display* display;
+    qint64 milliseconds = -1;
+    std::thread watch;
+};
 
 } // namespace
 
@@ -855,8 +911,14 @@ void tst_EndToEnd::underWindowManager()
     Manager wm;
     QVERIFY2(wm.Start(manager), qPrintable(manager + " did not start"));
 
+    // The program waits up to a second for the manager's answer, which comes at once: the
+    // window shows as soon as it does, well within that second.
+    FrameRequestToMap asked;
     Running run;
     QVERIFY(run.Start());
+    const qint64 toMap = asked.Wait();
+    qInfo("mapped %lld ms after asking for the frame", toMap);
+    QVERIFY2(toMap >= 0 && toMap < 900, qPrintable(QString("%1 ms").arg(toMap)));
     // The frame with the window in it, centred on the screen, and not moved once shown.
     const QRect frame = FrameOnScreen(run.id.toULong());
     QVERIFY2(frame.size() != QSize(869, 607), "the window manager has put no frame around the window");

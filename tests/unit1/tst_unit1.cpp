@@ -364,6 +364,8 @@ private slots:
     void screenReaderHearsSettledPlaces();
     void focusIndicator_data();
     void focusIndicator();
+    void offPanelArrow_data();
+    void offPanelArrow();
     void firstLayoutForTheShownSize_data();
     void firstLayoutForTheShownSize();
 
@@ -809,7 +811,7 @@ void tst_Unit1::textureFileChanges()
     QCOMPARE(centre(), qRgb(255, 0, 255));
 }
 
-enum class Replacement { WrittenInPlace, RenamedOver };
+enum class Replacement { WrittenInPlace, RenamedOver, RemovedThenWritten };
 Q_DECLARE_METATYPE(Replacement)
 using Replacements = QList<Replacement>;
 
@@ -820,6 +822,8 @@ void tst_Unit1::textureChangeShowsAtOnce_data()
     QTest::newRow("a new file renamed over it, twice") << Replacements{Replacement::RenamedOver, Replacement::RenamedOver};
     // A file renamed over the last one is another file to watch.
     QTest::newRow("renamed over, then written in place") << Replacements{Replacement::RenamedOver, Replacement::WrittenInPlace};
+    // A file removed drops out of the watch: its folder tells when it is there again.
+    QTest::newRow("removed, then written anew") << Replacements{Replacement::RemovedThenWritten};
 }
 
 // The window shows each new texture by itself, with no input.
@@ -842,6 +846,11 @@ void tst_Unit1::textureChangeShowsAtOnce()
             QFile file(dir + "/502.gif");
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QVERIFY(plain.save(&file, "PNG"));
+        } else if (replacement == Replacement::RemovedThenWritten) {
+            QVERIFY(QFile::remove(dir + "/502.gif"));
+            // No texture: the ellipse unfilled, on the panel's white.
+            QTRY_COMPARE(centre(), qRgb(255, 255, 255));
+            QVERIFY(plain.save(dir + "/502.gif", "PNG"));
         } else {
             QVERIFY(plain.save(dir + "/next.png", "PNG"));
             QCOMPARE(std::rename(qPrintable(dir + "/next.png"), qPrintable(dir + "/502.gif")), 0);
@@ -999,6 +1008,7 @@ void tst_Unit1::keyboardMovesCorners_data()
     QTest::newRow("Tab to the lower-left, back to the upper-right")
         << "Tab Tab Tab Shift+Tab Shift+Right Shift+Right Left" << 1 << QPoint(19, 0);
     QTest::newRow("Tab to the last corner, down") << "Tab Tab Tab Tab Down" << 3 << QPoint(0, 1);
+    QTest::newRow("Tab to the upper-right, Shift+Tab back to the first") << "Tab Tab Shift+Tab Shift+Down" << 0 << QPoint(0, 10);
 }
 
 // The arrow keys move the corner that Tab selects as a pointer would: once the keyboard has
@@ -1116,6 +1126,8 @@ void tst_Unit1::oneCornerUnderTheHand_data()
         << "key Tab Right Right Tab Down Down Ctrl+Z" << 1 << QList{QPoint(2, 0), none, none, none};
     QTest::newRow("redo of an arrow run") << "key Tab Right Shift+Down Ctrl+Z Ctrl+Y" << 0
                                           << QList{QPoint(1, 10), none, none, none};
+    QTest::newRow("two changes undone, then redone in order") << "down L 214 141; move 220 150; up L 220 150; " + dragged
+            + "key Ctrl+Z Ctrl+Z Ctrl+Y Ctrl+Y" << 3 << QList{QPoint(6, 9), none, none, QPoint(-43, -24)};
     QTest::newRow("undo of a Reset") << dragged + "reset; paint; key Ctrl+Z" << 3 << QList{none, none, none, QPoint(-43, -24)};
     QTest::newRow("redo of a Reset") << dragged + "reset; paint; key Ctrl+Z Ctrl+Y; paint" << 3 << QList{none, none, none, none};
     QTest::newRow("a change after an undo drops the redo") << "down L 214 141; move 220 150; up L 220 150; key Ctrl+Z; " + dragged
@@ -1269,10 +1281,13 @@ void tst_Unit1::screenReaderHearsSettledPlaces()
 void tst_Unit1::firstLayoutForTheShownSize_data()
 {
     QTest::addColumn<QString>("before"); // what the panel plays before the window is active
+    QTest::addColumn<QSize>("given");    // the window's size as it first becomes active
     QTest::addColumn<bool>("laidOutAgain");
-    QTest::newRow("untouched") << "paint" << true;
-    QTest::newRow("a corner dragged") << "paint; down L 214 141; move 220 150; up L 220 150" << false;
-    QTest::newRow("Reset") << "paint; reset; paint" << false;
+    QTest::newRow("untouched") << "paint" << QSize(1069, 807) << true;
+    QTest::newRow("untouched, only taller") << "paint" << QSize(869, 807) << true;
+    QTest::newRow("untouched, only wider") << "paint" << QSize(1069, 607) << true;
+    QTest::newRow("a corner dragged") << "paint; down L 214 141; move 220 150; up L 220 150" << QSize(1069, 807) << false;
+    QTest::newRow("Reset") << "paint; reset; paint" << QSize(1069, 807) << false;
 }
 
 // A tiling desktop may size the window only after its first paint: a first layout made
@@ -1281,18 +1296,21 @@ void tst_Unit1::firstLayoutForTheShownSize_data()
 void tst_Unit1::firstLayoutForTheShownSize()
 {
     QFETCH(QString, before);
+    QFETCH(QSize, given);
     QFETCH(bool, laidOutAgain);
     auto form = MakeForm();
     TMyPanel* panel = PanelOf(*form);
     Play(*panel, before);
     const std::array<TGPPointF, 4> first = panel->Corners();
     // The desktop's size, given as the window shows.
-    form->resize(1069, 807);
+    form->resize(given);
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     Render(*panel);
-    const QPoint tiled(1059 / 2 / 2, 767 / 2 / 2);
+    // The panel keeps 5 pixels from the form's sides and bottom and 35 from its top; the
+    // layout's upper-left corner is a quarter of its way across and down.
+    const QPoint tiled((given.width() - 10) / 2 / 2, (given.height() - 40) / 2 / 2);
     QCOMPARE(Corner(*panel, 0), laidOutAgain ? tiled : QPoint(int(first[0].X), int(first[0].Y)));
     // A size the user gives it later keeps the shape.
     const std::array<TGPPointF, 4> shown = panel->Corners();
@@ -1442,6 +1460,124 @@ void tst_Unit1::focusIndicator()
                 QVERIFY2(focused.pixel(x, y) == (ring ? black : qRgb(255, 255, 255)),
                          qPrintable(QString("%1,%2 should be %3").arg(x).arg(y).arg(ring ? "black" : "white")));
         }
+}
+
+void tst_Unit1::offPanelArrow_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QString>("keys"); // from the button
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<QPoint>("direction"); // where the corner lies from the panel: -1, 0 or 1 along x and y
+    const auto times = [](const char* key, int n) { return QString(" Shift+%1").arg(key).repeated(n); };
+    struct Row {
+        const char* name;
+        QString keys;
+        QPoint corner, direction;
+    };
+    const Row rows[] = {
+        {"left", "Tab" + times("Left", 25), {-36, 141}, {-1, 0}},
+        {"right", "Tab Tab" + times("Right", 25), {893, 141}, {1, 0}},
+        {"above", "Tab" + times("Up", 15), {214, -9}, {0, -1}},
+        {"below", "Shift+Tab" + times("Down", 16), {643, 584}, {0, 1}},
+        {"above left", "Tab" + times("Up", 15) + times("Left", 25), {-36, -9}, {-1, -1}},
+        {"above right", "Tab Tab" + times("Up", 15) + times("Right", 25), {893, -9}, {1, -1}},
+        {"below left", "Shift+Tab" + times("Down", 16) + times("Left", 65), {-7, 584}, {-1, 1}},
+        {"below right", "Shift+Tab" + times("Down", 16) + times("Right", 25), {893, 584}, {1, 1}},
+        // Beside the panel by an end of its edge: the arrow's head is kept inside the bevel.
+        {"left, by the bottom", "Shift+Tab Shift+Tab" + times("Left", 25) + times("Down", 14), {-36, 564}, {-1, 0}},
+        {"right, by the top", "Tab Tab" + times("Right", 25) + times("Up", 14), {893, 1}, {1, 0}},
+    };
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0, 3.0})
+        for (const Row& row : rows)
+            QTest::newRow(qPrintable(QString("%1 at %2").arg(row.name).arg(ratio)))
+                << ratio << row.keys << row.corner << row.direction;
+}
+
+// A corner outside the panel, in any of the eight directions, is shown by an arrow inside
+// the panel's bevel, by the edges it lies beyond, pointing at it: a shaft from its tip
+// straight back, and a head at the tip wider than the shaft.
+void tst_Unit1::offPanelArrow()
+{
+    QFETCH(double, ratio);
+    QFETCH(QString, keys);
+    QFETCH(QPoint, corner);
+    QFETCH(QPoint, direction);
+    auto form = MakeForm();
+    TMyPanel* panel = ShowLaidOut(*form);
+    QVERIFY(panel);
+    PressKeys(keys);
+    QVERIFY(panel->Focused());
+    QCOMPARE(Corner(*panel, panel->SelectedCorner()), corner);
+    const auto shoot = [&] {
+        QImage shot(QSize(qCeil(panel->width() * ratio), qCeil(panel->height() * ratio)), QImage::Format_RGB32);
+        shot.setDevicePixelRatio(ratio);
+        panel->render(&shot);
+        return shot;
+    };
+    const QImage focused = shoot();
+    form->Button1->setFocus();
+    const QImage plain = shoot();
+    const QRgb black = qRgb(0, 0, 0);
+
+    // In logical pixels, from each device pixel's centre: along the direction and across it.
+    const double norm = std::hypot(direction.x(), direction.y());
+    const QPointF along(direction.x() / norm, direction.y() / norm), across(-along.y(), along.x());
+    // The device pixels inside the bevel: each edge on its nearest device pixel boundary, halves up.
+    const auto device = [ratio](int logical) { return qFloor(logical * ratio + 0.5); };
+    const QRect bevel(QPoint(device(1), device(1)), QPoint(device(panel->width() - 1) - 1, device(panel->height() - 1) - 1));
+    QList<QPointF> arrow; // (along, across) of each of the arrow's pixels
+    QRectF box;           // the logical pixels they fall in
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) {
+            if (focused.pixel(x, y) == plain.pixel(x, y))
+                continue;
+            QVERIFY2(bevel.contains(x, y), qPrintable(QString("%1,%2 changed, outside the bevel").arg(x).arg(y)));
+            if (focused.pixel(x, y) != black)
+                continue;
+            const QPointF c((x + 0.5) / ratio, (y + 0.5) / ratio);
+            arrow.append({QPointF::dotProduct(c, along), QPointF::dotProduct(c, across)});
+            box |= QRectF(qFloor(x / ratio), qFloor(y / ratio), 1, 1);
+        }
+    QVERIFY(!arrow.isEmpty());
+
+    // By the edges the corner lies beyond, and over its place along the others, or as near
+    // it as the bevel and the arrow's white let.
+    const auto near = [](double low, double high, int corner, int sign, int size) {
+        return sign < 0 ? low <= 6 : sign > 0 ? high >= size - 6 : low - 2 <= corner && corner <= high + 2;
+    };
+    QVERIFY2(near(box.left(), box.right(), corner.x(), direction.x(), panel->width()),
+             qPrintable(QString("across %1 to %2").arg(box.left()).arg(box.right())));
+    QVERIFY2(near(box.top(), box.bottom(), corner.y(), direction.y(), panel->height()),
+             qPrintable(QString("down %1 to %2").arg(box.top()).arg(box.bottom())));
+
+    double tip = -1e9, back = 1e9;
+    for (const QPointF& p : arrow) {
+        tip = std::max(tip, p.x());
+        back = std::min(back, p.x());
+    }
+    const double length = tip - back;
+    const auto width = [&](double from, double to, double* middle) {
+        double low = 1e9, high = -1e9;
+        for (const QPointF& p : arrow)
+            if (p.x() >= from && p.x() <= to) {
+                low = std::min(low, p.y());
+                high = std::max(high, p.y());
+            }
+        if (middle)
+            *middle = (low + high) / 2;
+        return high - low;
+    };
+    double axis = 0;
+    const double tail = width(back, back + length / 4, &axis), head = width(tip - length / 2, tip, nullptr);
+    QVERIFY2(length >= 16, qPrintable(QString("%1 pixels long").arg(length)));
+    QVERIFY2(head >= 3 * tail, qPrintable(QString("head %1 wide, tail %2").arg(head).arg(tail)));
+    // The shaft: unbroken along the tail's middle from the tip back to the tail (black, where
+    // the picture may be black already).
+    for (double t = tip - 2; t > back + 1; t -= 0.5) {
+        const QPointF p = t * along + axis * across;
+        QVERIFY2(focused.pixel(qFloor(p.x() * ratio), qFloor(p.y() * ratio)) == black,
+                 qPrintable(QString("no shaft at %1,%2, %3 back from the tip").arg(p.x()).arg(p.y()).arg(tip - t)));
+    }
 }
 
 QTEST_MAIN(tst_Unit1)
