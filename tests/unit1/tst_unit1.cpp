@@ -132,6 +132,19 @@ void Play(TMyPanel& panel, const QString& script)
     }
 }
 
+// The panel of a fresh window that the pointer alone took through the script, drawn with
+// the keyboard handed back to the button (a press on a handle gives the panel the keyboard).
+QImage RenderedAfterPointer(const QString& script)
+{
+    auto form = MakeForm();
+    TMyPanel* panel = ShowLaidOut(*form);
+    if (!panel)
+        return {};
+    Play(*panel, script);
+    form->Button1->setFocus();
+    return Render(*panel);
+}
+
 // A main window whose panel has played `script` (see Play) and then painted once more.
 struct Painted {
     std::unique_ptr<TForm1> form;
@@ -1047,14 +1060,11 @@ void tst_Unit1::keyboardMovesCorners()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(Corner(*panel, i), i == corner ? at : designedCorners[i]);
 
-    auto byPointer = MakeForm();
-    TMyPanel* fresh = ShowLaidOut(*byPointer);
-    QVERIFY(fresh);
     const QPoint from = designedCorners[corner];
-    Play(*fresh, QString("down L %1 %2; move %3 %4; up L %3 %4").arg(from.x()).arg(from.y()).arg(at.x()).arg(at.y()));
-    // The press gave that panel the keyboard.
-    byPointer->Button1->setFocus();
-    QCOMPARE(Render(*panel), Render(*fresh));
+    const QImage byPointer =
+        RenderedAfterPointer(QString("down L %1 %2; move %3 %4; up L %3 %4").arg(from.x()).arg(from.y()).arg(at.x()).arg(at.y()));
+    QVERIFY(!byPointer.isNull());
+    QCOMPARE(Render(*panel), byPointer);
 }
 
 // While the panel has the keyboard, a ring about the selected corner's handle shows which
@@ -1174,12 +1184,9 @@ void tst_Unit1::oneCornerUnderTheHand()
             drags += QString("down L %1 %2; move %3 %4; up L %3 %4;").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y());
     }
     form->Button1->setFocus();
-    auto byPointer = MakeForm();
-    TMyPanel* fresh = ShowLaidOut(*byPointer);
-    QVERIFY(fresh);
-    Play(*fresh, drags);
-    byPointer->Button1->setFocus();
-    QCOMPARE(Render(*panel), Render(*fresh));
+    const QImage byPointer = RenderedAfterPointer(drags);
+    QVERIFY(!byPointer.isNull());
+    QCOMPARE(Render(*panel), byPointer);
 }
 
 // Undo of a Reset brings back the shape laid out before it, not one for the panel's new
