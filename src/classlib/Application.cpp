@@ -233,11 +233,6 @@ void TApplication::SetTitle(const String& title)
     QCoreApplication::setApplicationName(QString::fromStdU16String(title));
 }
 
-String TApplication::Title() const
-{
-    return QCoreApplication::applicationName().toStdU16String();
-}
-
 int TApplication::Run()
 {
     if (!mainForm)

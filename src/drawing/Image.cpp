@@ -12,8 +12,3 @@ unsigned TGPImage::GetWidth() const
 {
     return unsigned(pixels.width());
 }
-
-unsigned TGPImage::GetHeight() const
-{
-    return unsigned(pixels.height());
-}

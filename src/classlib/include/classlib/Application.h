@@ -44,7 +44,6 @@ public:
 
     // The application's name, as desktops and assistive tools show it.
     void SetTitle(const String& title);
-    String Title() const;
 
     // Makes a form owned by the application; the first one made is the main form.
     template <class FormClass>

@@ -2,8 +2,9 @@
 // content, whatever the file's name says, by the installed Qt image plugins (GIF, PNG,
 // JPEG, BMP and others), through the session's cache (ImageCache.h). Only regular files are
 // read, no larger than Qt's image allocation limit, which also bounds what a decoded header
-// may claim; a file cut short gives no image, though its decoder would complete it. Left out: saving, frames, metadata, colour
-// management and every kind of image but a bitmap.
+// may claim; a file cut short gives no image, though its decoder would complete it. Left
+// out: saving, frames, metadata, colour management and every kind of image but a
+// bitmap.
 #pragma once
 
 #include "drawing/GdiplusBase.h"
@@ -19,9 +20,9 @@ public:
 
     // 0 when there is no image.
     unsigned GetWidth() const;
-    unsigned GetHeight() const;
 
-    // The decoded pixels, premultiplied 32-bit; null when the file gave no image.
+    // The decoded pixels, 32 bits a pixel: premultiplied ARGB, or RGB for a file with no
+    // transparency; null when the file gave no image.
     const QImage& Pixels() const { return pixels; }
 
 private:
