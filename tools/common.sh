@@ -5,11 +5,13 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # What building and running the program needs; ./run adds Wayland support.
 build_packages=(cmake make g++ qt6-base-dev libx11-dev fonts-ipafont-gothic)
-# What the tests need besides: X servers, window managers (i3 tiling), a Wayland compositor
-# with the wallpaper its own configuration names, the desktop-file and software-centre
-# validators, the Debian packaging tools, a screen reader, and groff and man for the manual page.
-test_packages=(xvfb xauth xdotool openbox metacity i3-wm qt6-wayland sway sway-backgrounds grim jq desktop-file-utils appstream
-               dpkg-dev lintian fakeroot dbus at-spi2-core python3-pyatspi orca groff-base man-db)
+# What the tests need besides: X servers (Xorg's dummy driver and xrandr for one of two
+# screens), window managers (i3 tiling), a Wayland compositor with the wallpaper its own
+# configuration names, the desktop-file and software-centre validators, the Debian packaging
+# tools, a screen reader, and groff and man for the manual page.
+test_packages=(xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xdotool openbox metacity i3-wm
+               qt6-wayland sway sway-backgrounds grim jq desktop-file-utils appstream dpkg-dev lintian fakeroot dbus
+               at-spi2-core python3-pyatspi orca groff-base man-db)
 # One version of LLVM's formatter, linter and fuzzing compiler on every suite, so that each
 # contributor gets the same verdict: 22, which Debian 12 (in its security updates), Debian 13
 # and the testing suite all ship.

@@ -9,9 +9,11 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMetaMethod>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -186,6 +188,25 @@ void TForm::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange && testAttribute(Qt::WA_WState_Created))
         SetWindowBackground(*this, ColorToRGB(color, palette()));
     QWidget::changeEvent(event);
+}
+
+void TForm::resizeEvent(QResizeEvent* event)
+{
+    // On X11 a window moved to a screen of another scale keeps its device size, which cuts
+    // the picture off or shrinks it: it asks back for its size in logical pixels, and takes
+    // any size the window manager then gives it. A size of its own asked for along with the
+    // new scale (the primary screen's, as it opens) it keeps.
+    const qreal ratio = devicePixelRatioF();
+    const QSizeF device = QSizeF(size()) * ratio, before = QSizeF(logicalSize) * lastRatio;
+    // Qt rounds a device size to whole logical pixels.
+    const bool keptDeviceSize = lastRatio != 0 && ratio != lastRatio && std::abs(device.width() - before.width()) <= ratio
+        && std::abs(device.height() - before.height()) <= ratio;
+    lastRatio = ratio;
+    if (keptDeviceSize)
+        resize(logicalSize);
+    else
+        logicalSize = size();
+    QWidget::resizeEvent(event);
 }
 
 void TForm::CentreOnScreen()

@@ -427,6 +427,7 @@ private slots:
     void underWindowManager_data();
     void underWindowManager();
     void fitsSmallScreen();
+    void keepsItsPictureAcrossScales();
     void tiledUnderI3();
 };
 
@@ -1016,6 +1017,47 @@ void tst_EndToEnd::fitsSmallScreen()
     QVERIFY(std::abs(QRectF(frame).center().x() - QRectF(screen).center().x()) <= 1);
     CloseThroughWindowManager(run.id.toULong());
     QVERIFY(run.Ended());
+}
+
+// Moved by the pointer's window manager or the user's tools to a screen of another scale,
+// the window keeps its size in logical pixels and shows its whole picture there; moved
+// back, the same. The X server (two_screens.sh) has two screens side by side, the primary
+// one on the left; the program scales the right one by 2.
+void tst_EndToEnd::keepsItsPictureAcrossScales()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QCOMPARE(screens.size(), 2);
+    QScreen* primary = QGuiApplication::primaryScreen();
+    QScreen* other = screens[0] == primary ? screens[1] : screens[0];
+    qputenv("QT_SCREEN_SCALE_FACTORS", (primary->name() + "=1;" + other->name() + "=2").toUtf8());
+    Running run;
+    const bool started = run.Start();
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    QVERIFY(started);
+    QCOMPARE(run.client.size(), QSize(869, 607));
+    const unsigned long window = run.id.toULong();
+    const auto moveTo = [&](QScreen* screen) {
+        const QPoint to = screen->geometry().topLeft() + QPoint(80, 60);
+        Xdotool({"windowmove", run.id, QString::number(to.x()), QString::number(to.y())});
+    };
+    // Every handle where the design puts it, on `screen` at `scale` device pixels a pixel.
+    const auto handlesShown = [&](QScreen* screen, int scale) {
+        const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint panel = ClientOnScreen(window).topLeft() - screen->geometry().topLeft() + scale * QPoint(5, 35);
+        for (const QPoint& c : {QPoint(214, 141), QPoint(643, 141), QPoint(214, 424), QPoint(643, 424)})
+            if (!HandleAt(shot, panel + scale * c, scale))
+                return false;
+        // The panel reaches its lower-right pixel: the window is not cut off there.
+        return shot.pixel(panel + scale * QPoint(858, 566)) != qRgb(0, 0, 0);
+    };
+
+    moveTo(other);
+    QTRY_COMPARE_WITH_TIMEOUT(ClientOnScreen(window).size(), QSize(2 * 869, 2 * 607), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(handlesShown(other, 2), 5000);
+    moveTo(primary);
+    QTRY_COMPARE_WITH_TIMEOUT(ClientOnScreen(window).size(), QSize(869, 607), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(handlesShown(primary, 1), 5000);
+    QVERIFY(run.Close());
 }
 
 QTEST_MAIN(tst_EndToEnd)

@@ -7,8 +7,9 @@
 // name is bound to the form's invokable method of that name taking one TObject*. A form
 // centred on the screen opens on the primary screen, centred in its free area frame and
 // all; one that area cannot hold opens at the largest size that fits, no smaller than its
-// least size. Left out: menus, modal
-// showing, docking, form styles and window states.
+// least size. Moved to a screen of another scale, a form keeps its size in logical
+// pixels, as on a Wayland desktop. Left out: menus, modal showing, docking, form styles
+// and window states.
 #pragma once
 
 #include "classlib/Controls.h"
@@ -47,6 +48,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ApplyDesign();
@@ -60,4 +62,8 @@ private:
     QByteArray onCreate;
     bool centred = false;
     bool shownOnce = false;
+    // The size in logical pixels that the window keeps across screens, and the scale it
+    // last had: none until it is first sized.
+    QSize logicalSize;
+    qreal lastRatio = 0;
 };
