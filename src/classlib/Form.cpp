@@ -1,5 +1,6 @@
 #include "classlib/Form.h"
 
+#include "LogicalSize_p.h"
 #include "WindowFrame_p.h"
 #include "classlib/Button.h"
 
@@ -9,11 +10,9 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMetaMethod>
-#include <QResizeEvent>
 #include <QScreen>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -175,6 +174,8 @@ void TForm::showEvent(QShowEvent* event)
     if (!shownOnce) {
         if (centred)
             CentreOnScreen();
+        // Owned by the form: its size in logical pixels kept from screen to screen.
+        new LogicalSizeKeeper(*this);
         // The first control in tab order takes the keyboard, as the design orders them.
         if (!focusWidget())
             focusNextChild();
@@ -190,39 +191,18 @@ void TForm::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void TForm::resizeEvent(QResizeEvent* event)
-{
-    // On X11 a window moved to a screen of another scale keeps its device size, which cuts
-    // the picture off or shrinks it: it asks back for its size in logical pixels, and takes
-    // any size the window manager then gives it. A size of its own asked for along with the
-    // new scale (the primary screen's, as it opens) it keeps.
-    const qreal ratio = devicePixelRatioF();
-    const QSizeF device = QSizeF(size()) * ratio, before = QSizeF(logicalSize) * lastRatio;
-    // Qt rounds a device size to whole logical pixels.
-    const bool keptDeviceSize = lastRatio != 0 && ratio != lastRatio && std::abs(device.width() - before.width()) <= ratio
-        && std::abs(device.height() - before.height()) <= ratio;
-    lastRatio = ratio;
-    if (keptDeviceSize)
-        resize(logicalSize);
-    else
-        logicalSize = size();
-    QWidget::resizeEvent(event);
-}
-
 void TForm::CentreOnScreen()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     // The window opens on the primary screen, wherever that lies in the desktop, and takes
-    // its scale there before its frame and its size are worked out.
-    if (screen != this->screen()) {
-        // Moved to a screen of another scale, a window keeps its device size under Qt 6.8;
-        // the design's size is in logical pixels, which it keeps here.
-        const QSize designed = size();
+    // its scale there before its frame and its size are worked out. Moved to a screen of
+    // another scale, a window keeps its device size under Qt 6.8; the design's size is in
+    // logical pixels, which it keeps here.
+    const QSize designed = size();
+    if (screen != this->screen())
         setScreen(screen);
-        resize(designed);
-    }
     const QRect area = screen->availableGeometry();
     // The window as the user sees it, frame and all. The frame is not there yet: a window
     // manager adds it when the window is mapped, right after this.
@@ -231,13 +211,16 @@ void TForm::CentreOnScreen()
     // screen multiplies), the largest window that fits, frame and all, in what the screen
     // leaves to windows, but no smaller than the least size.
     const QSize room = area.size().shrunkBy(margins);
-    if (width() > room.width() || height() > room.height())
-        resize(size().boundedTo(room).expandedTo(minimumSize()));
+    QSize opened = designed;
+    if (opened.width() > room.width() || opened.height() > room.height())
+        opened = opened.boundedTo(room).expandedTo(minimumSize());
     // Centred in what the screen leaves to windows; a window that is larger still, at its
     // least size, keeps its upper left corner on the screen.
-    const QSize frame = size().grownBy(margins);
+    const QSize frame = opened.grownBy(margins);
     const QPoint corner = area.topLeft()
         + QPoint(std::max((area.width() - frame.width()) / 2, 0), std::max((area.height() - frame.height()) / 2, 0));
-    // The client area's own place, which is what Qt asks the window manager for.
-    setGeometry(QRect(corner + QPoint(margins.left(), margins.top()), size()));
+    // The client area's own place, which is what Qt asks the window manager for, in one
+    // request: a size asked for where the window was would put it on that screen again on
+    // platforms that work out a window's screen from its geometry later.
+    setGeometry(QRect(corner + QPoint(margins.left(), margins.top()), opened));
 }

@@ -48,7 +48,6 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ApplyDesign();
@@ -62,8 +61,4 @@ private:
     QByteArray onCreate;
     bool centred = false;
     bool shownOnce = false;
-    // The size in logical pixels that the window keeps across screens, and the scale it
-    // last had: none until it is first sized.
-    QSize logicalSize;
-    qreal lastRatio = 0;
 };
