@@ -4,6 +4,7 @@
 #include "geometry/Warp.h"
 #include "raster/Context.h"
 #include "raster/Queue.h"
+#include "reference/DifferingPixels.h"
 #include "reference/TestImages.h"
 
 #include <QPainter>
@@ -636,19 +637,26 @@ void tst_Drawing::spanFillMatchesQPainter()
     for (int y = 0; y < 567; ++y)
         for (int x = 0; x < 859; ++x)
             inside[y * 859 + x] = path.contains(QPointF(x + 0.5, y + 0.5));
-    int differing = 0, interior = 0;
-    for (int y = 1; y < 566; ++y)
-        for (int x = 1; x < 858; ++x) {
-            int filled = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    filled += inside[(y + dy) * 859 + x + dx];
-            interior += filled == 9;
-            if (ours.pixel(x, y) == qt.pixel(x, y))
-                continue;
-            ++differing;
-            QVERIFY2(filled > 0 && filled < 9, qPrintable(QString("pixel %1,%2 differs inside or outside").arg(x).arg(y)));
-        }
+    const auto filled = [&](int x, int y) {
+        int n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                n += inside[(y + dy) * 859 + x + dx];
+        return n;
+    };
+    const QRect within(1, 1, 857, 565); // the pixels with a whole neighbourhood
+    int interior = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            interior += filled(x, y) == 9;
+    int differing = 0;
+    for (const QRect& run : DifferingPixels(ours, qt).intersected(within))
+        for (int y = run.top(); y <= run.bottom(); ++y)
+            for (int x = run.left(); x <= run.right(); ++x) {
+                ++differing;
+                QVERIFY2(filled(x, y) > 0 && filled(x, y) < 9,
+                         qPrintable(QString("pixel %1,%2 differs inside or outside").arg(x).arg(y)));
+            }
     qInfo("%d pixels differ, along %.0f px of edges, %d interior pixels", differing, perimeter, interior);
     QVERIFY(interior > 10000);
     // Both sample pixel centres; they differ only where an edge passes within rounding of one.

@@ -3,6 +3,7 @@
 #include "classlib/Application.h"
 #include "drawing/GdiplusBase.h"
 #include "drawing/Session.h"
+#include "reference/DifferingPixels.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -1079,14 +1080,11 @@ void tst_Unit1::focusShowsTheSelectedCorner()
     QCOMPARE(panel->SelectedCorner(), 1);
     const QImage focused = Render(*panel);
     const QRect square = QRect(designedCorners[1] - QPoint(8, 8), QSize(16, 16));
+    const QRegion changed = DifferingPixels(focused, unfocused);
+    QVERIFY2(changed.subtracted(square).isEmpty(), qPrintable(QDebug::toString(changed.subtracted(square)) + " changed"));
     int dots = 0;
-    for (int y = 0; y < focused.height(); ++y)
-        for (int x = 0; x < focused.width(); ++x) {
-            if (focused.pixel(x, y) == unfocused.pixel(x, y))
-                continue;
-            QVERIFY2(square.contains(x, y), qPrintable(QString("%1,%2 changed").arg(x).arg(y)));
-            ++dots;
-        }
+    for (const QRect& run : changed)
+        dots += run.width() * run.height();
     QVERIFY2(dots >= 12, qPrintable(QString::number(dots)));
     // Another window made active takes the square away; this one made active again gives it
     // back, on the corner that was selected.
@@ -1406,47 +1404,46 @@ void tst_Unit1::focusIndicator()
                        QPoint(qCeil((allowed.right() + 1) * ratio) - 1, qCeil((allowed.bottom() + 1) * ratio) - 1));
     const int thick = qRound(2 * ratio);
     const QRgb black = qRgb(0, 0, 0);
+    const QRegion changed = DifferingPixels(focused, plain);
+    QVERIFY2(changed.subtracted(device).isEmpty(),
+             qPrintable(QString("%1 changed, outside %2,%3 %4x%5")
+                            .arg(QDebug::toString(changed.subtracted(device)))
+                            .arg(device.x())
+                            .arg(device.y())
+                            .arg(device.width())
+                            .arg(device.height())));
     int dark = 0;
-    for (int y = 0; y < focused.height(); ++y)
-        for (int x = 0; x < focused.width(); ++x) {
-            if (focused.pixel(x, y) == plain.pixel(x, y))
-                continue;
-            QVERIFY2(device.contains(x, y),
-                     qPrintable(QString("%1,%2 changed, outside %3,%4 %5x%6")
-                                    .arg(x)
-                                    .arg(y)
-                                    .arg(device.x())
-                                    .arg(device.y())
-                                    .arg(device.width())
-                                    .arg(device.height())));
-            if (focused.pixel(x, y) != black)
-                continue;
-            ++dark;
-            // Thick: the pixel lies in a square of `thick` black pixels.
-            bool inSquare = false;
-            for (int oy = 0; oy < thick && !inSquare; ++oy)
-                for (int ox = 0; ox < thick && !inSquare; ++ox) {
-                    bool all = true;
-                    for (int sy = 0; sy < thick && all; ++sy)
-                        for (int sx = 0; sx < thick && all; ++sx) {
-                            const QPoint p(x - ox + sx, y - oy + sy);
-                            all = focused.rect().contains(p) && focused.pixel(p) == black;
-                        }
-                    inSquare = all;
-                }
-            QVERIFY2(inSquare, qPrintable(QString("%1,%2: thinner than %3").arg(x).arg(y).arg(thick)));
-            // Distinct: what touches it is black too, or stands out from it 3:1.
-            for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
-                const QPoint n = QPoint(x, y) + d;
-                if (!focused.rect().contains(n) || focused.pixel(n) == black)
+    for (const QRect& run : changed)
+        for (int y = run.top(); y <= run.bottom(); ++y)
+            for (int x = run.left(); x <= run.right(); ++x) {
+                if (focused.pixel(x, y) != black)
                     continue;
-                QVERIFY2(Contrast(focused.pixel(n), black) >= 3.0,
-                         qPrintable(QString("%1,%2 next to the indicator: %3:1")
-                                        .arg(n.x())
-                                        .arg(n.y())
-                                        .arg(Contrast(focused.pixel(n), black))));
+                ++dark;
+                // Thick: the pixel lies in a square of `thick` black pixels.
+                bool inSquare = false;
+                for (int oy = 0; oy < thick && !inSquare; ++oy)
+                    for (int ox = 0; ox < thick && !inSquare; ++ox) {
+                        bool all = true;
+                        for (int sy = 0; sy < thick && all; ++sy)
+                            for (int sx = 0; sx < thick && all; ++sx) {
+                                const QPoint p(x - ox + sx, y - oy + sy);
+                                all = focused.rect().contains(p) && focused.pixel(p) == black;
+                            }
+                        inSquare = all;
+                    }
+                QVERIFY2(inSquare, qPrintable(QString("%1,%2: thinner than %3").arg(x).arg(y).arg(thick)));
+                // Distinct: what touches it is black too, or stands out from it 3:1.
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint n = QPoint(x, y) + d;
+                    if (!focused.rect().contains(n) || focused.pixel(n) == black)
+                        continue;
+                    QVERIFY2(Contrast(focused.pixel(n), black) >= 3.0,
+                             qPrintable(QString("%1,%2 next to the indicator: %3:1")
+                                            .arg(n.x())
+                                            .arg(n.y())
+                                            .arg(Contrast(focused.pixel(n), black))));
+                }
             }
-        }
     // At least as large as a 2-pixel ring about the 6 x 6 handle: 4 x 6 x 2 pixels.
     QVERIFY2(dark >= qRound(48 * ratio * ratio), qPrintable(QString("%1 black pixels").arg(dark)));
     if (!inside)
@@ -1534,17 +1531,18 @@ void tst_Unit1::offPanelArrow()
     const QRect bevel(QPoint(device(1), device(1)), QPoint(device(panel->width() - 1) - 1, device(panel->height() - 1) - 1));
     QList<QPointF> arrow; // (along, across) of each of the arrow's pixels
     QRectF box;           // the logical pixels they fall in
-    for (int y = 0; y < focused.height(); ++y)
-        for (int x = 0; x < focused.width(); ++x) {
-            if (focused.pixel(x, y) == plain.pixel(x, y))
-                continue;
-            QVERIFY2(bevel.contains(x, y), qPrintable(QString("%1,%2 changed, outside the bevel").arg(x).arg(y)));
-            if (focused.pixel(x, y) != black)
-                continue;
-            const QPointF c((x + 0.5) / ratio, (y + 0.5) / ratio);
-            arrow.append({QPointF::dotProduct(c, along), QPointF::dotProduct(c, across)});
-            box |= QRectF(qFloor(x / ratio), qFloor(y / ratio), 1, 1);
-        }
+    const QRegion changed = DifferingPixels(focused, plain);
+    QVERIFY2(changed.subtracted(bevel).isEmpty(),
+             qPrintable(QDebug::toString(changed.subtracted(bevel)) + " changed, outside the bevel"));
+    for (const QRect& run : changed)
+        for (int y = run.top(); y <= run.bottom(); ++y)
+            for (int x = run.left(); x <= run.right(); ++x) {
+                if (focused.pixel(x, y) != black)
+                    continue;
+                const QPointF c((x + 0.5) / ratio, (y + 0.5) / ratio);
+                arrow.append({QPointF::dotProduct(c, along), QPointF::dotProduct(c, across)});
+                box |= QRectF(qFloor(x / ratio), qFloor(y / ratio), 1, 1);
+            }
     QVERIFY(!arrow.isEmpty());
 
     // By the edges the corner lies beyond, and over its place along the others, or as near
