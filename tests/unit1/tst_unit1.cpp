@@ -4,11 +4,10 @@
 #include "drawing/GdiplusBase.h"
 #include "drawing/Session.h"
 #include "reference/DifferingPixels.h"
+#include "reference/TextureFiles.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -249,56 +248,6 @@ long ResidentMiB()
     return statm.readAll().split(' ').value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
 }
 
-quint32 Crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFF;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray bytes;
-    for (int v : values)
-        bytes.append(char(v));
-    return bytes;
-}
-
-QByteArray BigEndian(quint32 v)
-{
-    return Bytes({int(v >> 24), int(v >> 16), int(v >> 8), int(v)});
-}
-
-QByteArray PngChunk(const QByteArray& kind, const QByteArray& body)
-{
-    return BigEndian(quint32(body.size())) + kind + body + BigEndian(Crc32(kind + body));
-}
-
-// A complete, valid black-and-white PNG of 20000 x 20000 pixels: small on disk, 1.6 GB
-// once decoded to 32-bit pixels.
-QByteArray HugePng()
-{
-    const int side = 20000, rowBytes = 1 + side / 8;
-    QByteArray header = BigEndian(side) + BigEndian(side);
-    header += Bytes({1, 0, 0, 0, 0});
-    const QByteArray zlib = qCompress(QByteArray(qsizetype(rowBytes) * side, '\0'), 9).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", zlib) + PngChunk("IEND", {});
-}
-
-// A GIF whose logical screen is width x height, holding one 1 x 1 image.
-QByteArray GifScreen(int width, int height)
-{
-    QByteArray gif("GIF89a");
-    gif += Bytes({width, width >> 8, height, height >> 8, 0x80, 0, 0});
-    gif += QByteArray(6, '\0');
-    gif += QByteArray(",\0\0\0\0\1\0\1\0\0\2\2\x44\x01\0;", 17);
-    return gif;
-}
-
 // What every paint must show of the outline and the handles, whatever the texture or the
 // corners: each handle whose ring lies within the panel, and each side of the outline
 // where it crosses the panel away from the handles (within a pixel, for the rounding).
@@ -332,9 +281,6 @@ void VerifyOutline(const QImage& shot, const std::array<TGPPointF, 4>& c)
         }
 }
 } // namespace
-
-enum class TextureFile { Bytes, Directory, Dangling, Loop, Unreadable };
-Q_DECLARE_METATYPE(TextureFile)
 
 class tst_Unit1 : public QObject {
     Q_OBJECT
@@ -401,9 +347,7 @@ void tst_Unit1::cleanup()
 {
     QCOMPARE(GdiplusLiveObjects(), 0);
     const QString dir = QCoreApplication::applicationDirPath();
-    QDir(dir).rmdir("502.gif");
-    QFile::remove(dir + "/502.gif");
-    QFile::remove(dir + "/loop.gif");
+    texturefile::Remove(dir + "/502.gif");
     QFile::remove(dir + "/next.png");
     QVERIFY(QFile::copy(QStringLiteral(TEXTURE_FILE), dir + "/502.gif"));
 }
@@ -890,61 +834,21 @@ void tst_Unit1::windowShowsWhatThePanelPaints()
 
 void tst_Unit1::badTextureFile_data()
 {
-    QTest::addColumn<TextureFile>("kind");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("fills");
+    QTest::addColumn<texturefile::Case>("file");
     QFile texture(QStringLiteral(TEXTURE_FILE));
     QVERIFY(texture.open(QIODevice::ReadOnly));
-    const QByteArray gif = texture.readAll();
-    QByteArray noise(65536, '\0');
-    for (int i = 0; i < noise.size(); ++i)
-        noise[i] = char((i * 2654435761u) >> 13);
-    QByteArray png, bmp;
-    {
-        QBuffer p(&png), b(&bmp);
-        p.open(QIODevice::WriteOnly);
-        b.open(QIODevice::WriteOnly);
-        QImage magenta(5, 3, QImage::Format_RGB32);
-        magenta.fill(Qt::magenta);
-        magenta.save(&p, "PNG");
-        magenta.save(&b, "BMP");
-    }
-    QTest::newRow("zero bytes") << TextureFile::Bytes << QByteArray() << false;
-    QTest::newRow("random bytes") << TextureFile::Bytes << noise << false;
-    // As while it is copied into place: its decoder would draw what is missing black.
-    QTest::newRow("truncated GIF") << TextureFile::Bytes << gif.left(gif.size() / 2) << false;
-    QTest::newRow("GIF declaring 65535 x 65535") << TextureFile::Bytes << GifScreen(65535, 65535) << false;
-    QTest::newRow("tiny GIF on a 5000 x 5000 screen") << TextureFile::Bytes << GifScreen(5000, 5000) << true;
-    QTest::newRow("valid PNG of 20000 x 20000") << TextureFile::Bytes << HugePng() << false;
-    QTest::newRow("PNG named 502.gif") << TextureFile::Bytes << png << true;
-    QTest::newRow("BMP named 502.gif") << TextureFile::Bytes << bmp << true;
-    QTest::newRow("a directory") << TextureFile::Directory << QByteArray() << false;
-    QTest::newRow("a dangling link") << TextureFile::Dangling << QByteArray() << false;
-    QTest::newRow("a link loop") << TextureFile::Loop << QByteArray() << false;
-    QTest::newRow("no read permission") << TextureFile::Unreadable << gif << false;
+    for (const texturefile::Case& file : texturefile::Cases(texture.readAll()))
+        QTest::newRow(file.name) << file;
 }
 
 void tst_Unit1::badTextureFile()
 {
-    QFETCH(TextureFile, kind);
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, fills);
-    if (kind == TextureFile::Unreadable && geteuid() == 0)
+    QFETCH(texturefile::Case, file);
+    if (file.kind == texturefile::Kind::Unreadable && geteuid() == 0)
         QSKIP("root reads any file, so the tests cannot take read permission away");
-    const QString dir = QCoreApplication::applicationDirPath(), file = dir + "/502.gif";
-    QVERIFY(QFile::remove(file));
-    switch (kind) {
-    case TextureFile::Directory: QVERIFY(QDir(dir).mkdir("502.gif")); break;
-    case TextureFile::Dangling: QVERIFY(QFile::link(dir + "/nowhere.gif", file)); break;
-    case TextureFile::Loop: QVERIFY(QFile::link(dir + "/loop.gif", file) && QFile::link(file, dir + "/loop.gif")); break;
-    default: {
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QCOMPARE(out.write(bytes), bytes.size());
-        if (kind == TextureFile::Unreadable)
-            QVERIFY(out.setPermissions(QFileDevice::WriteOwner));
-    }
-    }
+    const QString path = QCoreApplication::applicationDirPath() + "/502.gif";
+    QVERIFY(QFile::remove(path));
+    QVERIFY(texturefile::LayDown(file, path));
     const long before = ResidentMiB();
     {
         const auto form = MakeForm();
@@ -959,7 +863,8 @@ void tst_Unit1::badTextureFile()
         QCOMPARE(shot.pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(shot.pixel(858, 300), System(QPalette::Dark));
         QCOMPARE(shot.pixel(100, 100), qRgb(255, 255, 255));
-        QCOMPARE(shot.pixel(428, 282) != qRgb(255, 255, 255), fills);
+        // The ellipse is filled where a picture decodes from the file.
+        QCOMPARE(shot.pixel(428, 282) != qRgb(255, 255, 255), file.width.has_value());
     }
     // A decoded image is kept until the bytes change; nothing else may stay.
     QVERIFY2(ResidentMiB() - before < 160, qPrintable(QString("%1 MiB more").arg(ResidentMiB() - before)));
