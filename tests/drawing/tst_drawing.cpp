@@ -4,7 +4,9 @@
 #include "geometry/Warp.h"
 #include "raster/Context.h"
 #include "raster/Queue.h"
+#include "reference/DifferingPixels.h"
 #include "reference/TestImages.h"
+#include "reference/TextureFiles.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -202,60 +204,35 @@ void tst_Drawing::warpFlatness()
     QCOMPARE(int(path.Warp(corners, 4, {214, 141, 429, 283}, WarpModePerspective, flatness)), status);
 }
 
+// What loading a file of the case gives: the status follows from its kind.
+Status LoadStatus(const texturefile::Case& file)
+{
+    switch (file.kind) {
+    case texturefile::Kind::Missing:
+    case texturefile::Kind::Dangling:
+    case texturefile::Kind::LinkLoop: return FileNotFound;
+    case texturefile::Kind::Directory: return InvalidParameter;
+    case texturefile::Kind::Unreadable: return AccessDenied;
+    case texturefile::Kind::Bytes: break;
+    }
+    return file.width ? Ok : UnknownImageFormat;
+}
+
 void tst_Drawing::imageLoading_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("expected");
     QTest::addColumn<int>("width");
-    const QString d = dir.path() + QLatin1Char('/');
-    Checker(7, 5).save(d + "png.gif", "PNG");
-    Checker(9, 4).save(d + "bmp.gif", "BMP");
-    QFile::copy(QStringLiteral(TEXTURE_FILE), d + "texture.gif");
-    QFile(d + "empty.gif").open(QIODevice::WriteOnly);
-    QFile noise(d + "noise.gif");
-    noise.open(QIODevice::WriteOnly);
-    for (int i = 0; i < 4096; ++i)
-        noise.putChar(char((i * 2654435761u) >> 24));
-    noise.close();
-    // Files cut short, as one caught while it is copied into place is, that their decoders
-    // complete without a word; and a GIF that lacks only its last byte, its trailer, whose
-    // picture is whole.
-    const auto cut = [&](const QString& from, const QString& to, double share) {
-        QFile in(from);
-        QFile out(to);
-        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
-            const QByteArray bytes = in.readAll();
-            out.write(bytes.left(share < 1 ? qsizetype(bytes.size() * share) : bytes.size() - 1));
-        }
-    };
-    Checker(60, 40).save(d + "jpeg.gif", "JPEG");
-    cut(QStringLiteral(TEXTURE_FILE), d + "half-a-gif.gif", 0.5);
-    cut(QStringLiteral(TEXTURE_FILE), d + "no-trailer.gif", 1);
-    cut(d + "jpeg.gif", d + "cut-jpeg.gif", 0.7);
-    cut(d + "bmp.gif", d + "cut-bmp.gif", 0.9);
-    QDir(d).mkdir("directory.gif");
-    QFile::link(d + "nowhere", d + "dangling.gif");
-    QFile::link(d + "loop-b.gif", d + "loop-a.gif");
-    QFile::link(d + "loop-a.gif", d + "loop-b.gif");
-
-    QTest::newRow("the texture") << d + "texture.gif" << int(Ok) << 56;
-    QTest::newRow("PNG named .gif") << d + "png.gif" << int(Ok) << 7;
-    QTest::newRow("BMP named .gif") << d + "bmp.gif" << int(Ok) << 9;
-    QTest::newRow("JPEG named .gif") << d + "jpeg.gif" << int(Ok) << 60;
-    QTest::newRow("GIF without its trailer") << d + "no-trailer.gif" << int(Ok) << 56;
-    QTest::newRow("half a GIF") << d + "half-a-gif.gif" << int(UnknownImageFormat) << 0;
-    QTest::newRow("JPEG cut short") << d + "cut-jpeg.gif" << int(UnknownImageFormat) << 0;
-    QTest::newRow("BMP cut short") << d + "cut-bmp.gif" << int(UnknownImageFormat) << 0;
-    QTest::newRow("missing") << d + "missing.gif" << int(FileNotFound) << 0;
-    QTest::newRow("dangling link") << d + "dangling.gif" << int(FileNotFound) << 0;
-    QTest::newRow("link loop") << d + "loop-a.gif" << int(FileNotFound) << 0;
-    QTest::newRow("directory") << d + "directory.gif" << int(InvalidParameter) << 0;
-    QTest::newRow("empty") << d + "empty.gif" << int(UnknownImageFormat) << 0;
-    QTest::newRow("noise") << d + "noise.gif" << int(UnknownImageFormat) << 0;
-    if (geteuid() != 0) {
-        QFile::copy(d + "texture.gif", d + "unreadable.gif");
-        QFile::setPermissions(d + "unreadable.gif", QFileDevice::WriteOwner);
-        QTest::newRow("unreadable") << d + "unreadable.gif" << int(AccessDenied) << 0;
+    QFile texture(QStringLiteral(TEXTURE_FILE));
+    QVERIFY(texture.open(QIODevice::ReadOnly));
+    int n = 0;
+    for (const texturefile::Case& file : texturefile::Cases(texture.readAll())) {
+        // Root reads any file, so that no file is unreadable to it.
+        if (file.kind == texturefile::Kind::Unreadable && geteuid() == 0)
+            continue;
+        const QString path = dir.path() + QString("/%1.gif").arg(++n);
+        QVERIFY2(texturefile::LayDown(file, path), file.name);
+        QTest::newRow(file.name) << path << int(LoadStatus(file)) << file.width.value_or(0);
     }
 }
 
@@ -636,19 +613,26 @@ void tst_Drawing::spanFillMatchesQPainter()
     for (int y = 0; y < 567; ++y)
         for (int x = 0; x < 859; ++x)
             inside[y * 859 + x] = path.contains(QPointF(x + 0.5, y + 0.5));
-    int differing = 0, interior = 0;
-    for (int y = 1; y < 566; ++y)
-        for (int x = 1; x < 858; ++x) {
-            int filled = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    filled += inside[(y + dy) * 859 + x + dx];
-            interior += filled == 9;
-            if (ours.pixel(x, y) == qt.pixel(x, y))
-                continue;
-            ++differing;
-            QVERIFY2(filled > 0 && filled < 9, qPrintable(QString("pixel %1,%2 differs inside or outside").arg(x).arg(y)));
-        }
+    const auto filled = [&](int x, int y) {
+        int n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                n += inside[(y + dy) * 859 + x + dx];
+        return n;
+    };
+    const QRect within(1, 1, 857, 565); // the pixels with a whole neighbourhood
+    int interior = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            interior += filled(x, y) == 9;
+    int differing = 0;
+    for (const QRect& run : DifferingPixels(ours, qt).intersected(within))
+        for (int y = run.top(); y <= run.bottom(); ++y)
+            for (int x = run.left(); x <= run.right(); ++x) {
+                ++differing;
+                QVERIFY2(filled(x, y) > 0 && filled(x, y) < 9,
+                         qPrintable(QString("pixel %1,%2 differs inside or outside").arg(x).arg(y)));
+            }
     qInfo("%d pixels differ, along %.0f px of edges, %d interior pixels", differing, perimeter, interior);
     QVERIFY(interior > 10000);
     // Both sample pixel centres; they differ only where an edge passes within rounding of one.

@@ -1,5 +1,7 @@
 // The program in a real X server: started as a user starts it, driven with xdotool, seen
 // through screenshots, closed with the window system's close request.
+#include "reference/DifferingPixels.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -885,12 +887,8 @@ void tst_EndToEnd::keysMatchThePointer()
     for (int i = corner; i <= 3; ++i)
         Xdotool({"key", "Tab"});
     const QImage pointed = Settled(byPointer.client);
-    QRect differing;
-    for (int y = 0; y < keyed.height(); ++y)
-        for (int x = 0; x < keyed.width(); ++x)
-            if (keyed.pixel(x, y) != pointed.pixel(x, y))
-                differing |= QRect(x, y, 1, 1);
-    QVERIFY2(differing.isEmpty(), qPrintable("device pixels differ at " + QDebug::toString(differing)));
+    const QRegion differing = DifferingPixels(keyed, pointed);
+    QVERIFY2(differing.isEmpty(), qPrintable("device pixels differ at " + QDebug::toString(differing.boundingRect())));
     QVERIFY(byPointer.Close());
 }
 

@@ -5,6 +5,7 @@
 #include "Lines_p.h"
 #include "Sinks_p.h"
 #include "raster/Queue.h"
+#include "reference/DifferingPixels.h"
 #include "reference/Reference.h"
 #include "reference/TestImages.h"
 
@@ -72,6 +73,8 @@ private slots:
     void damageHoldsEveryChange_data();
     void damageHoldsEveryChange();
     void damageOfOneFillMovedIsItsEdge();
+    void differingPixelsAreThoseThatDiffer_data();
+    void differingPixelsAreThoseThatDiffer();
     void damageIsWhatDiffers_data();
     void damageIsWhatDiffers();
     void exactDamageIsTheRegionOfItsPixels();
@@ -593,6 +596,51 @@ void tst_Raster::damageOfOneFillMovedIsItsEdge()
     QCOMPARE(after.Damage(after), QRegion());
 }
 
+using Rects = QList<QRect>;
+
+void tst_Raster::differingPixelsAreThoseThatDiffer_data()
+{
+    QTest::addColumn<QSize>("other");   // the second picture's size; the first is 20 x 10
+    QTest::addColumn<Rects>("changed"); // where the second picture is painted a colour it lacks
+    QTest::addColumn<int>("bands");     // the rectangles of the region that those pixels make
+    QTest::newRow("none") << QSize(20, 10) << Rects{} << 0;
+    QTest::newRow("one pixel") << QSize(20, 10) << Rects{{3, 4, 1, 1}} << 1;
+    QTest::newRow("the first and the last") << QSize(20, 10) << Rects{{0, 0, 1, 1}, {19, 9, 1, 1}} << 2;
+    QTest::newRow("two runs on a row") << QSize(20, 10) << Rects{{2, 5, 3, 1}, {9, 5, 4, 1}} << 2;
+    QTest::newRow("runs touching across rows") << QSize(20, 10) << Rects{{2, 2, 5, 1}, {7, 3, 2, 1}} << 2;
+    // Rows alike in their columns, one band; a row unlike them between, bands of their own.
+    QTest::newRow("a block") << QSize(20, 10) << Rects{{4, 2, 6, 5}} << 1;
+    QTest::newRow("two blocks side by side") << QSize(20, 10) << Rects{{1, 1, 3, 8}, {10, 1, 3, 8}} << 2;
+    QTest::newRow("a block, a wider row, a block") << QSize(20, 10) << Rects{{4, 1, 6, 3}, {2, 4, 10, 1}, {4, 5, 6, 3}} << 3;
+    QTest::newRow("every pixel") << QSize(20, 10) << Rects{{0, 0, 20, 10}} << 1;
+    // What lies in one picture alone differs too.
+    QTest::newRow("a wider picture") << QSize(23, 10) << Rects{} << 1;
+    QTest::newRow("a taller picture, a pixel changed") << QSize(20, 12) << Rects{{5, 5, 1, 1}} << 2;
+    QTest::newRow("no picture") << QSize(0, 0) << Rects{} << 1;
+}
+
+// Two pictures alike but where the second is painted: the pixels that differ are those
+// painted, and those beyond the smaller picture, in the region Qt makes of them.
+void tst_Raster::differingPixelsAreThoseThatDiffer()
+{
+    QFETCH(QSize, other);
+    QFETCH(Rects, changed);
+    QFETCH(int, bands);
+    const QImage first = Checker(20, 10);
+    QImage second = Checker(other.width(), other.height());
+    QRegion expected = QRegion(second.rect()).xored(QRegion(first.rect()));
+    for (const QRect& rect : changed) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                second.setPixel(x, y, qRgb(1, 2, 3));
+        expected += rect;
+    }
+    const QRegion differing = DifferingPixels(first, second);
+    QCOMPARE(differing, expected);
+    QCOMPARE(differing.rectCount(), bands);
+    QCOMPARE(DifferingPixels(second, first), differing);
+}
+
 void tst_Raster::damageIsWhatDiffers_data()
 {
     QTest::addColumn<int>("rectPixels");
@@ -629,11 +677,7 @@ void tst_Raster::damageIsWhatDiffers()
     QImage a(area.size(), QImage::Format_RGB32), b(area.size(), QImage::Format_RGB32);
     before.Render(a, area);
     after.Render(b, area);
-    QRegion differs;
-    for (int y = 0; y < area.height(); ++y)
-        for (int x = 0; x < area.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                differs += QRect(x, y, 1, 1);
+    const QRegion differs = DifferingPixels(a, b);
     const QRegion damage = after.Damage(before);
     QVERIFY(!differs.isEmpty());
     QVERIFY2(differs.subtracted(damage).isEmpty(), qPrintable(QDebug::toString(differs.subtracted(damage))));

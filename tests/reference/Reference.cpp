@@ -2,6 +2,7 @@
 
 #include "raster/Context.h"
 #include "raster/Queue.h"
+#include "reference/DifferingPixels.h"
 
 #include <cmath>
 #include <functional>
@@ -191,11 +192,11 @@ std::optional<QPoint> FirstDifference(const QImage& background, const DeviceMap&
     queue.Render(fast, within);
     ThroughReference reference({&slow, map, clip.intersected(slow.rect())});
     scene(reference);
-    for (int y = 0; y < fast.height(); ++y)
-        for (int x = 0; x < fast.width(); ++x)
-            if (fast.pixel(x, y) != slow.pixel(x, y))
-                return QPoint(x, y);
-    return std::nullopt;
+    const QRegion differing = DifferingPixels(fast, slow);
+    if (differing.isEmpty())
+        return std::nullopt;
+    // The topmost band's leftmost rectangle: the first pixel in rows from the top.
+    return differing.begin()->topLeft();
 }
 
 } // namespace reference

@@ -6,6 +6,7 @@
 
 #include "classlib/Application.h"
 #include "drawing/GdiplusBase.h"
+#include "reference/DifferingPixels.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -152,16 +153,11 @@ void tst_Repaint::damagedRepaintEqualsFull()
         const QImage shown = w.Shown(), full = w.Full();
         if (shown == full)
             return;
-        QRect differing;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                if (shown.pixel(x, y) != full.pixel(x, y))
-                    differing |= QRect(x, y, 1, 1);
         QFAIL(qPrintable(QString("after %1 at step %2, ratio %3: device pixels %4 differ")
                              .arg(step)
                              .arg(i)
                              .arg(w.Ratio())
-                             .arg(QDebug::toString(differing))));
+                             .arg(QDebug::toString(DifferingPixels(shown, full).boundingRect()))));
     };
     auto near = [&](int v) { return v + int(random() % 161) - 80; };
     for (int i = 0; i < 160; ++i) {

@@ -18,6 +18,7 @@
 #include "geometry/Warp.h"
 #include "raster/Context.h"
 #include "raster/Queue.h"
+#include "reference/DifferingPixels.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -247,18 +248,17 @@ void tst_Rules::linesFollowTheirRule()
         oracle::LinePixels(device(a), device(b), thickness, area, [&](int x, int y) { atTies.setPixel(x, y, 0xFF000000); }, true);
         // Where they differ, only where the line's place across is a whole number, which sums
         // in doubles may round either way.
-        const bool same = image == expected;
-        for (int y = 0; !same && y < area.height(); ++y)
-            for (int x = 0; x < area.width(); ++x)
-                if (image.pixel(x, y) != expected.pixel(x, y) && image.pixel(x, y) != atTies.pixel(x, y))
-                    QFAIL(qPrintable(QString("the line from (%1, %2) to (%3, %4), %5 pixels thick, differs at (%6, %7)")
-                                         .arg(a.x())
-                                         .arg(a.y())
-                                         .arg(b.x())
-                                         .arg(b.y())
-                                         .arg(thickness)
-                                         .arg(x)
-                                         .arg(y)));
+        if (image == expected)
+            continue;
+        const QRegion wrong = DifferingPixels(image, expected).intersected(DifferingPixels(image, atTies));
+        if (!wrong.isEmpty())
+            QFAIL(qPrintable(QString("the line from (%1, %2) to (%3, %4), %5 pixels thick, differs at %6")
+                                 .arg(a.x())
+                                 .arg(a.y())
+                                 .arg(b.x())
+                                 .arg(b.y())
+                                 .arg(thickness)
+                                 .arg(QDebug::toString(wrong))));
     }
 }
 
