@@ -21,6 +21,8 @@ DeviceContext::DeviceContext(RasterQueue& queue)
 {
 }
 
+DeviceContext::DeviceContext() = default;
+
 DeviceContext::~DeviceContext()
 {
     if (ownQueue)

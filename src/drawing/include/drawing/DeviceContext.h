@@ -23,6 +23,8 @@ public:
     explicit DeviceContext(QPaintDevice& device);
     // Into `queue`, which its holder renders.
     explicit DeviceContext(RasterQueue& queue);
+    // Into nothing: every call does nothing.
+    DeviceContext();
     ~DeviceContext();
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
@@ -32,7 +34,8 @@ public:
     // device pixel boundary, as Qt places widgets. Edges beyond coordinateLimit are held to it.
     void FillSolidRect(int left, int top, int right, int bottom, std::uint32_t rgb);
 
-    // The queue the drawing calls go into; null when the device cannot be painted on.
+    // The queue the drawing calls go into; null when the device cannot be painted on, and
+    // for a context into nothing.
     RasterQueue* Queue() { return queue; }
 
 private:
