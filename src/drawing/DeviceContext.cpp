@@ -1,7 +1,7 @@
 #include "drawing/DeviceContext.h"
 
-#include "DevicePaint.h"
-#include "drawing/Session.h"
+#include "DevicePaint_p.h"
+#include "Session_p.h"
 
 #include "geometry/Limit.h"
 #include "raster/Context.h"

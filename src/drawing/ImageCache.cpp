@@ -1,4 +1,4 @@
-#include "drawing/ImageCache.h"
+#include "ImageCache_p.h"
 
 #include <QBuffer>
 #include <QFile>

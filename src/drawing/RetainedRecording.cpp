@@ -1,7 +1,7 @@
 #include "drawing/RetainedRecording.h"
 
-#include "DevicePaint.h"
-#include "drawing/Session.h"
+#include "DevicePaint_p.h"
+#include "Session_p.h"
 
 #include "raster/Context.h"
 #include "raster/Queue.h"

@@ -1,8 +1,8 @@
 #include "WindowSupport.h"
 
+#include "Session_p.h"
 #include "classlib/Application.h"
 #include "drawing/GdiplusBase.h"
-#include "drawing/Session.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The last texture file read and what its bytes decoded to. A drag paints once per pointer
 // move and reads the file each time; decoding only when the bytes differ from the last
 // ones gives the same picture at a fraction of the cost. The drawing session owns the one
-// cache (Session.h); one thread draws, so no lock.
+// cache (Session_p.h); one thread draws, so no lock.
 #pragma once
 
 #include "drawing/GdiplusBase.h"
