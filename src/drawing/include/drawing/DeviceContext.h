@@ -2,8 +2,8 @@
 // draws into, shared by the control's own face painting and by the drawing objects made
 // during that paint. Its pixels are the raster's (raster/Queue.h): the calls are queued, and
 // rendered when the paint ends, with the drawing session's raster context. A context is
-// opened either on the paint in progress on a device, where it renders its queue when it
-// is destroyed, or on a queue that its holder renders (RetainedRecording.h).
+// opened on the paint in progress on a device, where it renders its queue when it is
+// destroyed; on a queue that its holder renders (RetainedRecording.h); or on nothing.
 // Left out: every drawing call but a solid rectangle fill, selection of objects into the
 // context, and mapping modes.
 #pragma once

@@ -16,14 +16,14 @@
 // Its states, and the calls that move it from one to the next:
 //
 //   state                call           next state
-//   Idle, Recorded       BeginRecord    Recording (a recording no paint presented is dropped)
+//   Idle, Recorded       BeginRecord    Recording; a recording no paint presented is dropped
 //   Recording            EndRecord      Recorded
-//   Idle, Recorded       FinishRepaint  Idle (from Idle, no pixels to update)
+//   Idle, Recorded       FinishRepaint  Idle; from Idle, with no pixels to update
 //   Idle, Recorded       BeginPresent   Presenting, where the paint lands on the store as the
 //                                         recording was made for, or cannot be painted on;
-//                                       RecordingForPaint otherwise (nothing recorded, a grab, a
-//                                         store of another format, a paint placed or scaled
-//                                         otherwise than the recording)
+//                                       RecordingForPaint otherwise, dropping any recording:
+//                                         nothing recorded, a grab, a store of another format,
+//                                         a paint placed or scaled otherwise than recorded
 //   Presenting,          EndPresent     Idle
 //   RecordingForPaint
 //
