@@ -1,7 +1,7 @@
 #include "drawing/DeviceContext.h"
 
-#include "DevicePaint.h"
-#include "drawing/Session.h"
+#include "DevicePaint_p.h"
+#include "Session_p.h"
 
 #include "geometry/Limit.h"
 #include "raster/Context.h"
@@ -20,6 +20,8 @@ DeviceContext::DeviceContext(RasterQueue& queue)
     : queue(&queue)
 {
 }
+
+DeviceContext::DeviceContext() = default;
 
 DeviceContext::~DeviceContext()
 {

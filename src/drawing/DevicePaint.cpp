@@ -1,4 +1,4 @@
-#include "DevicePaint.h"
+#include "DevicePaint_p.h"
 
 #include "raster/Queue.h"
 

@@ -1,6 +1,6 @@
 #include "drawing/GdiplusBase.h"
 
-#include "drawing/Session.h"
+#include "Session_p.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "geometry/Clip.h"
 #include "geometry/Flatten.h"
+#include "geometry/Limit.h"
 #include "raster/Queue.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "drawing/Image.h"
 
-#include "drawing/Session.h"
+#include "Session_p.h"
 
 TGPImage::TGPImage(std::u16string_view filename, bool)
 {

@@ -1,4 +1,4 @@
-#include "drawing/ImageCache.h"
+#include "ImageCache_p.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -51,7 +51,7 @@ Status OpenFile(const QByteArray& path, int& fd, struct stat& info)
     fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return StatusOfOpenError(errno);
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024; // given in MiB
     if (::fstat(fd, &info) != 0)
         return GenericError;
     if (!S_ISREG(info.st_mode))
@@ -132,8 +132,11 @@ Status Read(const QByteArray& bytes, QImage& image)
 // end of one cut short, its picture. They are hexadecimal numbers, for the text formats.
 bool Whole(const QByteArray& bytes, const QImage& image)
 {
+    // Each cut of the texture, and of a small picture in each format Qt writes, that 64 numbers
+    // tell, one tells too: the rest is a margin for a decoder that reads further first.
+    constexpr int numbersPastTheEnd = 32;
     QImage padded;
-    return Read(bytes + QByteArray("0x5a,").repeated(32), padded) == Ok && padded == image;
+    return Read(bytes + QByteArray("0x5a,").repeated(numbersPastTheEnd), padded) == Ok && padded == image;
 }
 
 Status Decode(const QByteArray& bytes, QImage& image)

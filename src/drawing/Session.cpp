@@ -1,4 +1,4 @@
-#include "drawing/Session.h"
+#include "Session_p.h"
 
 #include "raster/Context.h"
 

@@ -1,5 +1,4 @@
 #include "drawing/Gdiplus.h"
-#include "drawing/ImageCache.h"
 #include "geometry/Limit.h"
 #include "geometry/Warp.h"
 #include "raster/Context.h"

@@ -7,6 +7,7 @@
 #include "reference/TestImages.h"
 
 #include <QPaintEngine>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTransform>
 
@@ -82,7 +83,122 @@ QRegion PresentWithin(RetainedRecording& retained, QImage& store, const QRegion&
     return left;
 }
 
+// One step of a window's life as the recording sees it: a call, or a change before the next.
+enum class Step {
+    BeginRecord,
+    EndRecord,
+    FinishRepaint,
+    BeginPresent,   // a paint of the store, within all it was asked to update
+    BeginGrab,      // a paint of another image of the store's size
+    BeginOnNothing, // a paint of a device that cannot be painted on
+    EndPresent,
+    Move,     // a corner moves
+    Rescale,  // the store is made anew at another device pixel ratio, to update whole
+    Reformat, // the store is made anew in a format not the raster's, to update whole
+};
+
+// What a call hands back: a context or none, no pixels, part or the whole of the surface,
+// or the refusal of a call out of order (a context into nothing, no context, no pixels).
+enum class Handed { Context, NoContext, Nothing, Part, Whole, Refused };
+
+struct Call {
+    Step step;
+    Handed handed = Handed::Nothing;
+};
+using Calls = QList<Call>;
+
+// Whether `region` is what `handed` says of a surface `size` large.
+bool Fits(const QRegion& region, Handed handed, QSize size)
+{
+    const bool whole = QRegion(QRect(QPoint(), size)).subtracted(region).isEmpty();
+    switch (handed) {
+    case Handed::Whole: return whole;
+    case Handed::Part: return !region.isEmpty() && !whole;
+    default: return region.isEmpty();
+    }
+}
+
+// Takes a recording through `calls`, a scene's store being painted where they ask, and
+// compares what each call hands back with what it should; at the end the store must show
+// the scene, with nothing left to update.
+void Play(const Calls& calls)
+{
+    const QSize size(300, 200);
+    const double ratio = 1.5; // the recording's
+    const QImage texture = Checker(13, 7);
+    Scene scene{{Point2{75, 50}, {225, 50}, {75, 150}, {225, 150}}, &texture};
+    QImage store = Store(size, ratio);
+    QImage grab;
+    QImage nothing;
+    const QImage* presentedOn = nullptr;
+    // A window shown is exposed whole.
+    QRegion toUpdate(QRect(QPoint(), size));
+    RetainedRecording retained;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const Call& call = calls[i];
+        const bool refused = call.handed == Handed::Refused;
+        QRegion handed;
+        switch (call.step) {
+        case Step::BeginRecord: {
+            DeviceContext& dc = retained.BeginRecord(size, ratio, {});
+            QCOMPARE(dc.Queue() == nullptr, refused);
+            if (refused)
+                dc.FillSolidRect(0, 0, size.width(), size.height(), 0x000000); // must land nowhere
+            else
+                scene.Draw(dc, size);
+            continue;
+        }
+        case Step::BeginPresent:
+        case Step::BeginGrab:
+        case Step::BeginOnNothing: {
+            QImage& device = call.step == Step::BeginPresent ? store : call.step == Step::BeginGrab ? grab : nothing;
+            if (!refused && &device == &store) {
+                store.paintEngine()->setSystemClip(OnDevice(toUpdate, store.devicePixelRatio()));
+                toUpdate = QRegion();
+            }
+            if (!refused && &device == &grab)
+                grab = Store(size, store.devicePixelRatio());
+            if (!refused && &device == &nothing)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^QPainter::begin"));
+            DeviceContext* dc = retained.BeginPresent(device, &store);
+            QCOMPARE(dc != nullptr, call.handed == Handed::Context);
+            if (dc)
+                scene.Draw(*dc, size);
+            if (!refused)
+                presentedOn = &device;
+            continue;
+        }
+        case Step::EndPresent:
+            handed = retained.EndPresent();
+            if (!refused && presentedOn == &store)
+                store.paintEngine()->setSystemClip(QRegion());
+            if (!refused && presentedOn == &grab)
+                QCOMPARE(grab, Full(scene, size, grab.devicePixelRatio()));
+            if (!refused)
+                presentedOn = nullptr;
+            break;
+        case Step::EndRecord: handed = retained.EndRecord(); break;
+        case Step::FinishRepaint: handed = retained.FinishRepaint(); break;
+        case Step::Move: scene.corners[3] = {scene.corners[3].x + 5, scene.corners[3].y + 3}; continue;
+        case Step::Rescale:
+            store = Store(size, 2);
+            toUpdate = QRect(QPoint(), size);
+            continue;
+        case Step::Reformat:
+            store = Store(size, ratio).convertToFormat(QImage::Format_RGB16);
+            toUpdate = QRect(QPoint(), size);
+            continue;
+        }
+        QVERIFY2(Fits(handed, call.handed, size), qPrintable(QString("call %1 handed back something else").arg(i)));
+        toUpdate += handed;
+    }
+    QCOMPARE(toUpdate, QRegion());
+    QCOMPARE(store, Full(scene, size, store.devicePixelRatio()).convertToFormat(store.format()));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Calls)
 
 class tst_Retained : public QObject {
     Q_OBJECT
@@ -92,6 +208,10 @@ private slots:
     void exposeLeavesTheRestToUpdateOnce();
     void grabKeepsNoRecord();
     void storeOfAnotherFormatIsRepaintedWhole();
+    void legalOrders_data();
+    void legalOrders();
+    void illegalOrdersAreRefused_data();
+    void illegalOrdersAreRefused();
 };
 
 void tst_Retained::repaintsEqualFullPaints_data()
@@ -203,6 +323,99 @@ void tst_Retained::storeOfAnotherFormatIsRepaintedWhole()
     QCOMPARE(store, Full(scene, size, ratio).convertToFormat(QImage::Format_RGB16));
     scene.corners[3] = {230, 152};
     QCOMPARE(QRegion(QRect(QPoint(), size)).subtracted(Record(retained, scene, size, ratio)), QRegion());
+}
+
+namespace {
+
+using enum Step;
+using enum Handed;
+
+// The first paint of a window shown, nothing recorded: Idle after.
+const Calls shownFirst{{BeginPresent, Context}, {EndPresent, Nothing}};
+// A move recorded: Recorded after.
+const Calls moveRecorded = shownFirst + Calls{{Move}, {BeginRecord, Context}, {EndRecord, Part}};
+
+} // namespace
+
+void tst_Retained::legalOrders_data()
+{
+    QTest::addColumn<Calls>("calls");
+    QTest::addRow("a paint with nothing recorded") << shownFirst + Calls{{FinishRepaint, Nothing}};
+    QTest::addRow("the first repaint") << Calls{{BeginRecord, Context},
+                                                {EndRecord, Whole},
+                                                {BeginPresent, NoContext},
+                                                {EndPresent, Nothing},
+                                                {FinishRepaint, Nothing}};
+    QTest::addRow("a repaint of nothing changed")
+        << shownFirst + Calls{{BeginRecord, Context}, {EndRecord, Nothing}, {FinishRepaint, Nothing}};
+    QTest::addRow("a move repainted") << moveRecorded
+            + Calls{{BeginPresent, NoContext}, {EndPresent, Nothing}, {FinishRepaint, Nothing}};
+    QTest::addRow("a repaint no paint presented, then a paint")
+        << moveRecorded + Calls{{FinishRepaint, Part}, {BeginPresent, Context}, {EndPresent, Nothing}};
+    QTest::addRow("two recordings before their paint") << moveRecorded
+            + Calls{{Move}, {BeginRecord, Context}, {EndRecord, Part}, {BeginPresent, NoContext}, {EndPresent, Nothing}};
+    QTest::addRow("a paint at another ratio than recorded")
+        << moveRecorded + Calls{{Rescale}, {BeginPresent, Context}, {EndPresent, Nothing}, {FinishRepaint, Nothing}};
+    // A grab drops the recording that waits for its paint, which then records its own.
+    QTest::addRow("a grab before the paint of a recording")
+        << moveRecorded + Calls{{BeginGrab, Context}, {EndPresent, Nothing}, {BeginPresent, Context}, {EndPresent, Nothing}};
+    // A grab leaves what the store shows as it was: nothing to repaint after.
+    QTest::addRow("a grab between repaints")
+        << shownFirst + Calls{{BeginGrab, Context}, {EndPresent, Nothing}, {BeginRecord, Context}, {EndRecord, Nothing}};
+    QTest::addRow("a paint of a device that cannot be painted on") << moveRecorded
+            + Calls{{BeginOnNothing, NoContext}, {EndPresent, Nothing}, {BeginPresent, Context}, {EndPresent, Nothing}};
+    // Through a scratch image: what the store shows is no longer known.
+    QTest::addRow("a store of another format")
+        << shownFirst + Calls{{Reformat},         {BeginPresent, Context}, {EndPresent, Nothing}, {BeginRecord, Context},
+                              {EndRecord, Whole}, {BeginPresent, Context}, {EndPresent, Nothing}};
+}
+
+// Each legal order of calls hands back what the recording's states say, and the store it
+// paints shows the scene.
+void tst_Retained::legalOrders()
+{
+    QFETCH(Calls, calls);
+    Play(calls);
+}
+
+void tst_Retained::illegalOrdersAreRefused_data()
+{
+    QTest::addColumn<Calls>("calls");
+    const Calls record{{BeginRecord, Context}, {EndRecord, Nothing}, {FinishRepaint, Nothing}};
+    QTest::addRow("EndRecord when idle") << shownFirst + Calls{{EndRecord, Refused}} + record;
+    QTest::addRow("EndPresent when idle") << shownFirst + Calls{{EndPresent, Refused}} + record;
+
+    const Calls moving = shownFirst + Calls{{Move}, {BeginRecord, Context}};
+    const Calls recorded{{EndRecord, Part}, {BeginPresent, NoContext}, {EndPresent, Nothing}, {FinishRepaint, Nothing}};
+    QTest::addRow("BeginRecord when recording") << moving + Calls{{BeginRecord, Refused}} + recorded;
+    QTest::addRow("FinishRepaint when recording") << moving + Calls{{FinishRepaint, Refused}} + recorded;
+    QTest::addRow("BeginPresent when recording") << moving + Calls{{BeginPresent, Refused}, {EndPresent, Refused}} + recorded;
+    QTest::addRow("EndPresent when recording") << moving + Calls{{EndPresent, Refused}} + recorded;
+
+    const Calls presented{{BeginPresent, NoContext}, {EndPresent, Nothing}, {FinishRepaint, Nothing}};
+    QTest::addRow("EndRecord when recorded") << moveRecorded + Calls{{EndRecord, Refused}} + presented;
+    QTest::addRow("EndPresent when recorded") << moveRecorded + Calls{{EndPresent, Refused}} + presented;
+
+    const Calls presenting = moveRecorded + Calls{{BeginPresent, NoContext}};
+    const Calls forPaint = shownFirst + Calls{{Move}, {BeginPresent, Context}};
+    const Calls ended{{EndPresent, Nothing}, {FinishRepaint, Nothing}};
+    for (const auto& [state, prefix] : {std::pair{"presenting", presenting}, std::pair{"recording for a paint", forPaint}}) {
+        QTest::addRow("BeginRecord when %s", state) << prefix + Calls{{BeginRecord, Refused}} + ended + record;
+        QTest::addRow("EndRecord when %s", state) << prefix + Calls{{EndRecord, Refused}} + ended + record;
+        QTest::addRow("FinishRepaint when %s", state) << prefix + Calls{{FinishRepaint, Refused}} + ended + record;
+        QTest::addRow("BeginPresent when %s", state) << prefix + Calls{{BeginPresent, Refused}} + ended + record;
+    }
+}
+
+// A call out of order does nothing, and says so: the calls after it hand back what they
+// would have without it, and the store shows the scene.
+void tst_Retained::illegalOrdersAreRefused()
+{
+#if !defined(QT_NO_DEBUG) || defined(QT_FORCE_ASSERTS)
+    QSKIP("A build with assertions stops at a call out of order, naming the call and the state");
+#endif
+    QFETCH(Calls, calls);
+    Play(calls);
 }
 
 QTEST_GUILESS_MAIN(tst_Retained)

@@ -1,7 +1,7 @@
 // The texture file, read at every paint: changed, replaced, removed, and every kind of bad
 // file in its place.
+#include "Session_p.h"
 #include "Unit1Support.h"
-#include "drawing/Session.h"
 #include "reference/TextureFiles.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 // draws into, shared by the control's own face painting and by the drawing objects made
 // during that paint. Its pixels are the raster's (raster/Queue.h): the calls are queued, and
 // rendered when the paint ends, with the drawing session's raster context. A context is
-// opened either on the paint in progress on a device, where it renders its queue when it
-// is destroyed, or on a queue that its holder renders (RetainedRecording.h).
+// opened on the paint in progress on a device, where it renders its queue when it is
+// destroyed; on a queue that its holder renders (RetainedRecording.h); or on nothing.
 // Left out: every drawing call but a solid rectangle fill, selection of objects into the
 // context, and mapping modes.
 #pragma once
@@ -23,6 +23,8 @@ public:
     explicit DeviceContext(QPaintDevice& device);
     // Into `queue`, which its holder renders.
     explicit DeviceContext(RasterQueue& queue);
+    // Into nothing: every call does nothing.
+    DeviceContext();
     ~DeviceContext();
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
@@ -32,7 +34,8 @@ public:
     // device pixel boundary, as Qt places widgets. Edges beyond coordinateLimit are held to it.
     void FillSolidRect(int left, int top, int right, int bottom, std::uint32_t rgb);
 
-    // The queue the drawing calls go into; null when the device cannot be painted on.
+    // The queue the drawing calls go into; null when the device cannot be painted on, and
+    // for a context into nothing.
     RasterQueue* Queue() { return queue; }
 
 private:

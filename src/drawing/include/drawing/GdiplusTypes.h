@@ -1,6 +1,6 @@
 // Stands in for the drawing library's value records: a point and a rectangle of 32-bit
-// floats, in panel client pixels (origin top-left, x to the right, y downwards). Left out:
-// the integer records, sizes and their arithmetic.
+// floats, in the logical pixels of the device context drawn on (origin top-left, x to the
+// right, y downwards). Left out: the integer records, sizes and their arithmetic.
 #pragma once
 
 struct TGPPointF {

@@ -12,6 +12,7 @@
 enum FillMode { FillModeAlternate, FillModeWinding };
 enum WarpMode { WarpModePerspective };
 
+// The drawing library's own default: a curve flattened to within a quarter of a pixel.
 inline constexpr float FlatnessDefault = 0.25f;
 
 class TGPGraphicsPath : public GdiplusBase {

@@ -1,10 +1,10 @@
 // Stands in for the drawing library's image object: an image decoded from a file's
 // content, whatever the file's name says, by the installed Qt image plugins (GIF, PNG,
-// JPEG, BMP and others), through the session's cache (ImageCache.h). Only regular files are
-// read, no larger than Qt's image allocation limit, which also bounds what a decoded header
-// may claim; a file cut short gives no image, though its decoder would complete it. Left
-// out: saving, frames, metadata, colour management and every kind of image but a
-// bitmap.
+// JPEG, BMP and others), through the drawing session's cache of the last file read. Only
+// regular files are read, no larger than Qt's image allocation limit, which also bounds
+// what a decoded header may claim; a file cut short gives no image, though its decoder
+// would complete it. Left out: saving, frames, metadata, colour management and every kind
+// of image but a bitmap.
 #pragma once
 
 #include "drawing/GdiplusBase.h"

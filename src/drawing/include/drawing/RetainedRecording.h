@@ -13,6 +13,24 @@
 // partial expose next to a changed texture file) is stale: kept, handed back as the logical
 // pixels to update once, and rendered by the next repaint.
 //
+// Its states, and the calls that move it from one to the next:
+//
+//   state                call           next state
+//   Idle, Recorded       BeginRecord    Recording; a recording no paint presented is dropped
+//   Recording            EndRecord      Recorded
+//   Idle, Recorded       FinishRepaint  Idle; from Idle, with no pixels to update
+//   Idle, Recorded       BeginPresent   Presenting, where the paint lands on the store as the
+//                                         recording was made for, or cannot be painted on;
+//                                       RecordingForPaint otherwise, dropping any recording:
+//                                         nothing recorded, a grab, a store of another format,
+//                                         a paint placed or scaled otherwise than recorded
+//   Presenting,          EndPresent     Idle
+//   RecordingForPaint
+//
+// Any other call is refused: in a debug build it fails an assertion that names the call and
+// the state; otherwise it changes nothing and hands back a context that draws nowhere (its
+// Queue() is null), no context, or no pixels to update.
+//
 // Whoever holds it makes the drawing calls into the device context that it hands out between
 // a Begin and its End: it calls nothing back, and hands back regions. Logical regions are
 // from the surface's logical (0, 0).
@@ -22,6 +40,7 @@
 
 #include <QRegion>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -58,34 +77,38 @@ public:
     QRegion EndPresent();
 
 private:
-    // A queue for `area` under `map`, and a context open on it.
-    DeviceContext& Open(const DeviceMap& map, const QRect& area);
-    // The damage from the recording shown to `next`.
-    QRegion Damage(const RasterQueue& next) const;
-    // The device pixels to render for the store to show `next`.
-    QRegion DamagedOrStale(const RasterQueue& next, const QRegion& damage) const;
-    // `next`, whose damage from the recording shown is `damage`, now shows on the store at
-    // the device pixels `rendered`; returns the logical pixels still to update.
-    QRegion Show(std::unique_ptr<RasterQueue> next, const QRegion& damage, const QRegion& rendered);
+    enum class State { Idle, Recording, Recorded, Presenting, RecordingForPaint };
 
-    // Declared first, so that it outlives the queues made with it.
+    // Whether `call` may be made now, by the table above; asserts that it may.
+    bool Admits(const char* call, std::initializer_list<State> from) const;
+    static const char* Name(State state);
+    // A queue for `area` under `map` as `next`, and a context open on it.
+    DeviceContext& Open(const DeviceMap& map, const QRect& area);
+    // The damage from the recording shown to `queue`.
+    QRegion Damage(const RasterQueue& queue) const;
+    // The device pixels to render for the store to show `queue`.
+    QRegion DamagedOrStale(const RasterQueue& queue, const QRegion& damage) const;
+    // `queue`, whose damage from the recording shown is `damage`, now shows on the store at
+    // the device pixels `rendered`; returns the logical pixels still to update.
+    QRegion Show(std::unique_ptr<RasterQueue> queue, const QRegion& damage, const QRegion& rendered);
+
+    State state = State::Idle;
+    // Declared first of the queues' owners, so that it outlives the queues made with it.
     std::unique_ptr<RasterContext> ownContext;
     // What the store shows: the last recording rendered there, and the device pixels that
     // may not show it yet.
     std::unique_ptr<RasterQueue> shown;
     QRegion stale;
-    // The repaint's recording until a paint presents it, and its damage.
-    std::unique_ptr<RasterQueue> recorded;
-    QRegion recordedDamage;
-
-    // Between a Begin and its End: the queue being recorded, the context open on it, and the
-    // paint being presented on.
-    std::unique_ptr<RasterQueue> opened;
+    // The repaint's recording: being recorded (Recording, RecordingForPaint), waiting for a
+    // paint (Recorded) or being presented (Presenting, where a paint that cannot be painted
+    // on may have none); null when Idle. Its damage from `shown`, while Recorded or Presenting.
+    std::unique_ptr<RasterQueue> next;
+    QRegion nextDamage;
+    // Open on `next` while it is recorded.
     std::optional<DeviceContext> context;
+    // The paint being presented on, and the store it was said to keep the pixels of.
     std::unique_ptr<DevicePaint> paint;
-    std::unique_ptr<RasterQueue> presented;
-    QRegion presentedDamage;
     const QPaintDevice* presentStore = nullptr;
-    // Whether the paint presents calls made for it, in `opened`, rather than `presented`.
-    bool recordedForPaint = false;
+    // What a refused BeginRecord hands back.
+    DeviceContext nowhere;
 };

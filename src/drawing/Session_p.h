@@ -3,7 +3,7 @@
 // it needs no lock.
 #pragma once
 
-#include "drawing/ImageCache.h"
+#include "ImageCache_p.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // The last texture file read and what its bytes decoded to. A drag paints once per pointer
 // move and reads the file each time; decoding only when the bytes differ from the last
 // ones gives the same picture at a fraction of the cost. The drawing session owns the one
-// cache (Session.h); one thread draws, so no lock.
+// cache (Session_p.h); one thread draws, so no lock.
 #pragma once
 
 #include "drawing/GdiplusBase.h"
@@ -21,7 +21,8 @@ public:
 
     // The picture in the file `name`: read, and decoded by the installed Qt image plugins
     // whatever the name says, only when its bytes may have changed. Only regular files are
-    // read, no larger than Qt's image allocation limit. Premultiplied 32-bit pixels.
+    // read, no larger than Qt's image allocation limit. 32 bits a pixel: premultiplied ARGB,
+    // or RGB (its alpha byte 0xFF) for a file with no transparency.
     Status Load(const QString& name, QImage& image);
 
     // How many times bytes have been decoded.
