@@ -28,10 +28,13 @@
 
 #include <vector>
 
+class PanelAccessibleModel;
+
 class TPanel : public QWidget {
 public:
     // The panel is owned by `AOwner` (destroyed with it) but shows only once it has a parent.
     explicit TPanel(TComponent* AOwner);
+    ~TPanel() override;
 
     void SetParent(TWinControl* parent);
     void SetBounds(int left, int top, int width, int height);
@@ -73,24 +76,15 @@ public:
     // The item's new value told as an announcement of its name and value, with no word of a
     // changed value: screen readers say it once, wherever the keyboard is.
     void AnnounceAccessibleValue(int item, const String& value, const TRect& bounds);
+    // Named as the keyboard comes into the control (in DoEnter), the item also carries the
+    // control's description, which screen readers then say once, with it.
     void SetAccessibleFocus(int item);
     // A sentence screen readers say at once, wherever the keyboard is (a notification).
     void Announce(const String& text);
 
-    // What assistive tools read of the items.
-    struct AccessibleItem {
-        String name;
-        String value;
-        TRect bounds; // in the panel's pixels
-    };
-    const std::vector<AccessibleItem>& AccessibleItems() const { return accessibleItems; }
-    int AccessibleFocus() const { return accessibleFocus; }
-    // The item that took the keyboard into the control, until the keyboard moves on: it
-    // carries the control's description, which screen readers then say once, with it, rather
-    // than with the control around it (Orca 48 says a spin box's surroundings twice); -1 when
-    // none does.
-    int AccessibleDescribed() const { return accessibleDescribed; }
-    const String& Announcement() const { return announcement; }
+    // The item SetAccessibleFocus named last, and the sentence Announce said last.
+    int AccessibleFocus() const;
+    const String& Announcement() const;
 
     // A repaint when the window system next paints; Repaint paints before it returns, of the
     // whole picture the pixels where it may differ from what the panel shows.
@@ -145,9 +139,8 @@ private:
     TColor color = clBtnFace;
     bool parentBackground = true;
     bool doubleBuffered = false;
-    std::vector<AccessibleItem> accessibleItems;
-    int accessibleFocus = -1;
-    int accessibleDescribed = -1;
+    // What assistive tools read of the panel; a child of the panel's, which outlives the
+    // panel's accessible interfaces.
+    PanelAccessibleModel* accessible;
     bool entering = false; // inside DoEnter
-    String announcement;
 };
