@@ -149,8 +149,25 @@ void TPanel::Paint()
     canvas.FillRect({1, 1, w - 1, h - 1}, face);
 }
 
-void TPanel::WindowActivated() { }
+void TPanel::ShownAtSize() { }
 void TPanel::Resize() { }
+
+bool TPanel::event(QEvent* event)
+{
+    // Qt hands the window's activation on to the widgets in it.
+    if (event->type() == QEvent::WindowActivate)
+        TellShownAtSize();
+    // Tab and Shift+Tab move the focus before a key notification would see them.
+    return TakeTab(event) || QWidget::event(event);
+}
+
+void TPanel::TellShownAtSize()
+{
+    if (shownAtSize || !isActiveWindow())
+        return;
+    shownAtSize = true;
+    ShownAtSize();
+}
 
 void TPanel::paintEvent(QPaintEvent*)
 {
@@ -180,6 +197,9 @@ void TPanel::resizeEvent(QResizeEvent* event)
 
 void TPanel::PaintOn(DeviceContext& dc)
 {
+    // A tiling desktop's window may be painted at the size it keeps ahead of the word that it
+    // is active.
+    TellShownAtSize();
     canvas.handle = &dc;
     canvas.palette = &palette();
     Paint();

@@ -101,20 +101,15 @@ bool TPanel::Key(QKeyEvent* event)
     return key == 0;
 }
 
-bool TPanel::event(QEvent* event)
+bool TPanel::TakeTab(QEvent* event)
 {
-    // Qt hands the window's activation on to the widgets in it.
-    if (event->type() == QEvent::WindowActivate)
-        WindowActivated();
-    // Tab and Shift+Tab move the focus before a key notification would see them.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && Key(key)) {
-            key->accept();
-            return true;
-        }
-    }
-    return QWidget::event(event);
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || !Key(key))
+        return false;
+    key->accept();
+    return true;
 }
 
 void TPanel::keyPressEvent(QKeyEvent* event)

@@ -143,7 +143,7 @@ void TMyPanel::ResetWarp()
 
 void TMyPanel::DropLayout()
 {
-    FirstLayoutWaits = false;
+    Touched = true;
     SrcPath.reset();
     Invalidate();
     // Where the next paint lays the selected corner, at the panel's size.
@@ -177,7 +177,7 @@ void TMyPanel::SetCorners(const std::array<TGPPointF, 4>& corners)
 {
     const std::array<TGPPointF, 4> before = PtsF;
     PtsF = corners;
-    FirstLayoutWaits = false;
+    Touched = true;
     // A drag's corner is told once the drag ends: a screen reader would say every move.
     for (int i = 0; i < 4; ++i)
         if (i != PointsNo && !(PtsF[std::size_t(i)] == before[std::size_t(i)]))
@@ -353,14 +353,15 @@ bool TMyPanel::UndoKey(WORD& Key, TShiftState Shift)
     return true;
 }
 
-void TMyPanel::WindowActivated()
+void TMyPanel::ShownAtSize()
 {
-    TPanel::WindowActivated();
-    if (!FirstLayoutWaits)
-        return;
-    SettleFirstLayout();
-    if (!SrcPath)
+    TPanel::ShownAtSize();
+    // A tiling desktop may give the window its size only after a first picture: an untouched
+    // first layout is laid out again for the size the window is shown at.
+    if (SrcPath && !Touched && !(LayoutRect == InitialLayout(Width(), Height()))) {
+        SrcPath.reset();
         Invalidate();
+    }
 }
 
 void TMyPanel::Resize()
@@ -371,13 +372,6 @@ void TMyPanel::Resize()
         for (int i = 0; i < 4; ++i)
             if (i != PointsNo)
                 ShowCorner(i);
-}
-
-void TMyPanel::SettleFirstLayout()
-{
-    FirstLayoutWaits = false;
-    if (LaidOutWidth != Width() || LaidOutHeight != Height())
-        SrcPath.reset();
 }
 
 void TMyPanel::ShowCorner(int i)
@@ -411,16 +405,7 @@ void TMyPanel::Paint()
     TPanel::Paint();
     const TGPImage image(TextureFileName());
 
-    // A paint of the active window shows it at the size the desktop has given it: under a
-    // tiling desktop, that paint may be the first at that size, ahead of the word that the
-    // window is active.
-    if (FirstLayoutWaits && WindowActive())
-        SettleFirstLayout();
     if (!SrcPath) {
-        FirstLayoutWaits = !LaidOutBefore && !WindowActive();
-        LaidOutBefore = true;
-        LaidOutWidth = Width();
-        LaidOutHeight = Height();
         const TRect r = InitialLayout(Width(), Height());
         PtsF = CornersOf(r);
         LayOut(r);

@@ -38,7 +38,7 @@ protected:
     void DoEnter(TFocusCause Cause) override;
     void DoExit() override;
     void KeyDown(WORD& Key, TShiftState Shift) override;
-    void WindowActivated() override;
+    void ShownAtSize() override;
     void Resize() override;
 
 private:
@@ -75,9 +75,6 @@ private:
     TRect HandleBounds(int i) const;
     String Place(const TGPPointF& corner) const;
     void PaintFocus();
-    // Ends the first layout's wait for the window's place: laid out again where the panel's
-    // size has changed since.
-    void SettleFirstLayout();
 
     // Upper-left, upper-right, lower-left, lower-right.
     std::array<TGPPointF, 4> PtsF{};
@@ -91,14 +88,9 @@ private:
     // Where the drag began, which Esc goes back to and Undo takes the drag back to.
     TWarpState DragStart;
     TWarpHistory History;
-    // Whether the layout is the first, made before the window was first active, untouched
-    // since: a tiling desktop may size the window only once it has shown a first picture
-    // (sway always, i3 when the first paint wins the race with its resize), and the first
-    // layout is for the size the window is shown at. The size it was made for.
-    bool FirstLayoutWaits = false;
-    bool LaidOutBefore = false;
-    int LaidOutWidth = 0;
-    int LaidOutHeight = 0;
+    // Whether the corners have been set or the shape dropped since the panel was made: until
+    // then the layout is the first, made for the size the window is shown at.
+    bool Touched = false;
     // Every paint reads the texture file; a change to it asks for one.
     TFileWatch TextureWatch;
 };
