@@ -1,4 +1,6 @@
-// The main window and the warp panel.
+// The main window (Unit1.cpp) and the warp panel: its state and pointer (MyPanel.cpp), its
+// keys (MyPanelKeys.cpp), its picture (MyPanelPaint.cpp) and what assistive tools hear of it
+// (MyPanelAccessible.cpp).
 #pragma once
 
 #include "classlib/Button.h"
@@ -42,6 +44,10 @@ protected:
     void Resize() override;
 
 private:
+    // The fill's image, beside the program.
+    static String TextureFileName();
+    // The corners on the layout rectangle: upper-left, upper-right, lower-left, lower-right.
+    static std::array<TGPPointF, 4> CornersOf(const TRect& r);
     TWarpState State() const;
     // Goes back or forward to `state` by the road of a drag, or of a Reset where the state
     // has no layout.
@@ -66,15 +72,17 @@ private:
     void ShowSelection();
     // Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y: whether `Key` was one, taken.
     bool UndoKey(WORD& Key, TShiftState Shift);
+    // The panel's and its corners' names, for assistive tools.
+    void NameForAssistiveTools();
     // Tells assistive tools where corner i is, as a change of its value, or as an
-    // announcement of its name and place.
+    // announcement of its name and place; and that Reset puts the corners back.
     void ShowCorner(int i);
     void SayCorner(int i);
+    void SayCornersBack();
     // The handle's square about corner i, and where assistive tools say the corner is: its
     // place, and whether that is outside the panel.
     TRect HandleBounds(int i) const;
     String Place(const TGPPointF& corner) const;
-    void PaintFocus();
 
     // Upper-left, upper-right, lower-left, lower-right.
     std::array<TGPPointF, 4> PtsF{};
