@@ -1,99 +1,20 @@
 #include "classlib/Panel.h"
 
+#include "PanelAccessibleModel_p.h"
 #include "PanelAccessible_p.h"
 
 #include <QBackingStore>
-#include <QKeyEvent>
 #include <QLoggingCategory>
-#include <QMouseEvent>
 
-#include <cmath>
-#include <optional>
+#include <algorithm>
 
 // One line a paint, for measuring the program from outside; off unless QT_LOGGING_RULES has
 // "project1.paint.debug=true".
 Q_LOGGING_CATEGORY(lcPaint, "project1.paint", QtInfoMsg)
 
-namespace {
-
-std::optional<TMouseButton> ButtonOf(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton: return mbLeft;
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return std::nullopt;
-    }
-}
-
-// The modifier keys held.
-TShiftState ShiftOf(Qt::KeyboardModifiers keys)
-{
-    TShiftState shift;
-    if (keys & Qt::ShiftModifier)
-        shift << ssShift;
-    if (keys & Qt::AltModifier)
-        shift << ssAlt;
-    if (keys & Qt::ControlModifier)
-        shift << ssCtrl;
-    return shift;
-}
-
-TShiftState ShiftOf(const QMouseEvent& event, bool secondClick)
-{
-    TShiftState shift = ShiftOf(event.modifiers());
-    const Qt::MouseButtons buttons = event.buttons();
-    if (buttons & Qt::LeftButton)
-        shift << ssLeft;
-    if (buttons & Qt::RightButton)
-        shift << ssRight;
-    if (buttons & Qt::MiddleButton)
-        shift << ssMiddle;
-    if (secondClick)
-        shift << ssDouble;
-    return shift;
-}
-
-WORD KeyOf(int key)
-{
-    // Qt's letter keys are their capitals' codes, as the library's are.
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return WORD(key);
-    switch (key) {
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    default: return 0;
-    }
-}
-
-TShiftState ShiftOf(const QKeyEvent& event)
-{
-    TShiftState shift = ShiftOf(event.modifiers());
-    // Shift+Tab comes as a key of its own.
-    if (event.key() == Qt::Key_Backtab)
-        shift << ssShift;
-    return shift;
-}
-
-// Panel client pixels: the pixel under the pointer, whatever fraction a scaled screen reports.
-int PixelX(const QMouseEvent& event)
-{
-    return int(std::floor(event.position().x()));
-}
-int PixelY(const QMouseEvent& event)
-{
-    return int(std::floor(event.position().y()));
-}
-
-} // namespace
-
 TPanel::TPanel(TComponent* AOwner)
     : QWidget(qobject_cast<QWidget*>(AOwner))
+    , accessible(new PanelAccessibleModel(*this))
 {
     hide();
     setMouseTracking(true);
@@ -150,6 +71,8 @@ void TPanel::SetFocus()
     setFocus(Qt::MouseFocusReason);
 }
 
+TPanel::~TPanel() = default;
+
 void TPanel::SetAccessibleText(const String& name, const String& description)
 {
     setAccessibleName(QString::fromStdU16String(name));
@@ -158,48 +81,37 @@ void TPanel::SetAccessibleText(const String& name, const String& description)
 
 void TPanel::SetAccessibleItems(const std::vector<String>& names)
 {
-    accessibleItems.clear();
-    for (const String& name : names)
-        accessibleItems.push_back({name, {}, {}});
+    accessible->SetItems(names);
 }
 
 void TPanel::SetAccessibleValue(int item, const String& value, const TRect& bounds)
 {
-    AccessibleItem& it = accessibleItems.at(std::size_t(item));
-    it.bounds = bounds;
-    if (it.value == value)
-        return;
-    it.value = value;
-    NotifyItemValueChanged(*this, item);
+    accessible->SetValue(item, value, bounds);
 }
 
 void TPanel::AnnounceAccessibleValue(int item, const String& value, const TRect& bounds)
 {
-    AccessibleItem& it = accessibleItems.at(std::size_t(item));
-    it.bounds = bounds;
-    it.value = value;
-    Announce(it.name + u" " + value);
+    accessible->AnnounceValue(item, value, bounds);
 }
 
 void TPanel::SetAccessibleFocus(int item)
 {
-    accessibleFocus = item;
-    accessibleDescribed = entering ? item : -1;
-    // After Qt's own word that the panel has the keyboard, which it sends once the panel has
-    // been told: the item's is the last, and the one screen readers keep.
-    QMetaObject::invokeMethod(
-        this,
-        [this, item] {
-            if (hasFocus() && accessibleFocus == item)
-                NotifyItemFocused(*this, item);
-        },
-        Qt::QueuedConnection);
+    accessible->SetFocus(item, entering);
 }
 
 void TPanel::Announce(const String& text)
 {
-    announcement = text;
-    NotifyAnnouncement(*this);
+    accessible->Announce(text);
+}
+
+int TPanel::AccessibleFocus() const
+{
+    return accessible->Focus();
+}
+
+const String& TPanel::Announcement() const
+{
+    return accessible->Announcement();
 }
 
 void TPanel::Invalidate()
@@ -237,61 +149,24 @@ void TPanel::Paint()
     canvas.FillRect({1, 1, w - 1, h - 1}, face);
 }
 
-void TPanel::MouseDown(TMouseButton, TShiftState, int, int) { }
-void TPanel::MouseMove(TShiftState, int, int) { }
-void TPanel::MouseUp(TMouseButton, TShiftState, int, int) { }
-void TPanel::DoEnter(TFocusCause) { }
-void TPanel::DoExit() { }
-void TPanel::KeyDown(WORD&, TShiftState) { }
-void TPanel::WindowActivated() { }
+void TPanel::ShownAtSize() { }
 void TPanel::Resize() { }
-
-bool TPanel::Key(QKeyEvent* event)
-{
-    WORD key = KeyOf(event->key());
-    if (key == 0)
-        return false;
-    KeyDown(key, ShiftOf(*event));
-    return key == 0;
-}
 
 bool TPanel::event(QEvent* event)
 {
     // Qt hands the window's activation on to the widgets in it.
     if (event->type() == QEvent::WindowActivate)
-        WindowActivated();
+        TellShownAtSize();
     // Tab and Shift+Tab move the focus before a key notification would see them.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && Key(key)) {
-            key->accept();
-            return true;
-        }
-    }
-    return QWidget::event(event);
+    return TakeTab(event) || QWidget::event(event);
 }
 
-void TPanel::keyPressEvent(QKeyEvent* event)
+void TPanel::TellShownAtSize()
 {
-    if (Key(event))
-        event->accept();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void TPanel::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    const Qt::FocusReason reason = event->reason();
-    entering = true;
-    DoEnter(reason == Qt::TabFocusReason ? fcTab : reason == Qt::BacktabFocusReason ? fcBacktab : fcOther);
-    entering = false;
-}
-
-void TPanel::focusOutEvent(QFocusEvent* event)
-{
-    QWidget::focusOutEvent(event);
-    DoExit();
+    if (shownAtSize || !isActiveWindow())
+        return;
+    shownAtSize = true;
+    ShownAtSize();
 }
 
 void TPanel::paintEvent(QPaintEvent*)
@@ -322,37 +197,13 @@ void TPanel::resizeEvent(QResizeEvent* event)
 
 void TPanel::PaintOn(DeviceContext& dc)
 {
+    // A tiling desktop's window may be painted at the size it keeps ahead of the word that it
+    // is active.
+    TellShownAtSize();
     canvas.handle = &dc;
     canvas.palette = &palette();
     Paint();
     canvas.handle = nullptr;
-}
-
-void TPanel::Press(QMouseEvent* event, bool secondClick)
-{
-    if (const auto button = ButtonOf(event->button()))
-        MouseDown(*button, ShiftOf(*event, secondClick), PixelX(*event), PixelY(*event));
-}
-
-void TPanel::mousePressEvent(QMouseEvent* event)
-{
-    Press(event, false);
-}
-
-void TPanel::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    Press(event, true);
-}
-
-void TPanel::mouseMoveEvent(QMouseEvent* event)
-{
-    MouseMove(ShiftOf(*event, false), PixelX(*event), PixelY(*event));
-}
-
-void TPanel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (const auto button = ButtonOf(event->button()))
-        MouseUp(*button, ShiftOf(*event, false), PixelX(*event), PixelY(*event));
 }
 
 bool TPanel::eventFilter(QObject* watched, QEvent* event)

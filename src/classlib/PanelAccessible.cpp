@@ -1,10 +1,10 @@
 #include "PanelAccessible_p.h"
 
-#include "classlib/Panel.h"
+#include "PanelAccessibleModel_p.h"
 
 #include <QAccessibleWidget>
+#include <QWidget>
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -17,14 +17,14 @@ QString Text(const String& text)
 // A part of a panel with no object of its own and no parts: what its kinds share.
 class PartAccessible : public QAccessibleInterface {
 public:
-    explicit PartAccessible(TPanel& panel)
-        : panel(panel)
+    explicit PartAccessible(const PanelAccessibleModel& model)
+        : model(model)
     {
     }
 
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return panel.window()->windowHandle(); }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&panel); }
+    QWindow* window() const override { return model.Control().window()->windowHandle(); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&model.Control()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -32,7 +32,7 @@ public:
     void setText(QAccessible::Text, const QString&) override { }
 
 protected:
-    TPanel& panel;
+    const PanelAccessibleModel& model;
 };
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
@@ -53,22 +53,22 @@ class ItemAccessible : public PartAccessible,
                        public QAccessibleTextInterface,
                        public ValueTextInterface {
 public:
-    ItemAccessible(TPanel& panel, int item)
-        : PartAccessible(panel)
+    ItemAccessible(const PanelAccessibleModel& model, int item)
+        : PartAccessible(model)
         , item(item)
     {
     }
 
-    bool isValid() const override { return item < int(panel.AccessibleItems().size()); }
+    bool isValid() const override { return item < int(model.Items().size()); }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
             return {};
-        const TPanel::AccessibleItem& it = panel.AccessibleItems()[std::size_t(item)];
+        const PanelAccessibleModel::Item& it = model.Items()[std::size_t(item)];
         switch (t) {
         case QAccessible::Name: return Text(it.name);
         case QAccessible::Value: return Text(it.value);
-        case QAccessible::Description: return item == panel.AccessibleDescribed() ? panel.accessibleDescription() : QString();
+        case QAccessible::Description: return item == model.Described() ? model.Control().accessibleDescription() : QString();
         default: return {};
         }
     }
@@ -76,15 +76,15 @@ public:
     {
         if (!isValid())
             return {};
-        const TRect& b = panel.AccessibleItems()[std::size_t(item)].bounds;
-        return QRect(panel.mapToGlobal(QPoint(b.Left, b.Top)), QSize(b.Width(), b.Height()));
+        const TRect& b = model.Items()[std::size_t(item)].bounds;
+        return QRect(model.Control().mapToGlobal(QPoint(b.Left, b.Top)), QSize(b.Width(), b.Height()));
     }
     QAccessible::Role role() const override { return QAccessible::SpinBox; }
     QAccessible::State state() const override
     {
         QAccessible::State s;
         s.focusable = true;
-        s.focused = panel.hasFocus() && panel.AccessibleFocus() == item;
+        s.focused = model.Control().hasFocus() && model.Focus() == item;
         s.readOnly = true;
         s.editable = true;
         return s;
@@ -148,13 +148,13 @@ public:
     using PartAccessible::PartAccessible;
 
     bool isValid() const override { return true; }
-    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? Text(panel.Announcement()) : QString(); }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? Text(model.Announcement()) : QString(); }
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        s.invisible = panel.Announcement().empty();
+        s.invisible = model.Announcement().empty();
         return s;
     }
 };
@@ -163,9 +163,9 @@ public:
 // what Qt makes of any widget.
 class PanelAccessible : public QAccessibleWidget {
 public:
-    explicit PanelAccessible(TPanel& panel)
-        : QAccessibleWidget(&panel)
-        , panel(panel)
+    explicit PanelAccessible(const PanelAccessibleModel& model)
+        : QAccessibleWidget(&model.Control())
+        , model(model)
     {
     }
     ~PanelAccessible() override
@@ -184,12 +184,12 @@ public:
     {
         if (!Items())
             return QAccessibleWidget::child(index);
-        if (index == Items())
+        if (index == model.AnnouncementIndex())
             return Announcement();
         if (index < 0 || index > Items())
             return nullptr;
         while (int(items.size()) <= index)
-            items.push_back(Registered(new ItemAccessible(panel, int(items.size()))));
+            items.push_back(Registered(new ItemAccessible(model, int(items.size()))));
         return items[std::size_t(index)];
     }
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -201,15 +201,15 @@ public:
     }
     QAccessibleInterface* focusChild() const override
     {
-        return panel.hasFocus() && panel.AccessibleFocus() >= 0 ? child(panel.AccessibleFocus()) : nullptr;
+        return model.Control().hasFocus() && model.Focus() >= 0 ? child(model.Focus()) : nullptr;
     }
 
 private:
-    int Items() const { return int(panel.AccessibleItems().size()); }
+    int Items() const { return int(model.Items().size()); }
     QAccessibleInterface* Announcement() const
     {
         if (!announcement)
-            announcement = Registered(new AnnouncementAccessible(panel));
+            announcement = Registered(new AnnouncementAccessible(model));
         return announcement;
     }
     template <class Interface>
@@ -219,7 +219,7 @@ private:
         return made;
     }
 
-    TPanel& panel;
+    const PanelAccessibleModel& model;
     // Made when first asked for, and owned by Qt's registry once registered.
     mutable std::vector<ItemAccessible*> items;
     mutable AnnouncementAccessible* announcement = nullptr;
@@ -227,15 +227,8 @@ private:
 
 QAccessibleInterface* MakePanelAccessible(const QString&, QObject* object)
 {
-    auto* panel = dynamic_cast<TPanel*>(object);
-    return panel ? new PanelAccessible(*panel) : nullptr;
-}
-
-void Send(TPanel& panel, QAccessible::Event type, int child)
-{
-    QAccessibleEvent event(&panel, type);
-    event.setChild(child);
-    QAccessible::updateAccessibility(&event);
+    const PanelAccessibleModel* model = PanelAccessibleModel::Of(object);
+    return model ? new PanelAccessible(*model) : nullptr;
 }
 
 } // namespace
@@ -245,24 +238,4 @@ void InstallPanelAccessibility()
     // Qt keeps the factories it is given.
     static const bool installed = (QAccessible::installFactory(MakePanelAccessible), true);
     (void)installed;
-}
-
-void NotifyItemFocused(TPanel& panel, int item)
-{
-    Send(panel, QAccessible::Focus, item);
-}
-
-void NotifyItemValueChanged(TPanel& panel, int item)
-{
-    QAccessibleValueChangeEvent event(&panel, std::numeric_limits<double>::quiet_NaN());
-    event.setChild(item);
-    QAccessible::updateAccessibility(&event);
-}
-
-void NotifyAnnouncement(TPanel& panel)
-{
-    const int notification = int(panel.AccessibleItems().size());
-    // The new name first, for the screen reader's copy of it; then the showing, which it says.
-    Send(panel, QAccessible::NameChanged, notification);
-    Send(panel, QAccessible::ObjectShow, notification);
 }

@@ -42,6 +42,11 @@ std::vector<std::uint32_t> Property(xcb_connection_t* connection, xcb_window_t w
     return {values, values + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+// How long to wait before asking again for the frame extents the manager has not set yet. Its
+// answer is a property of our window, whose change would come as an event on Qt's connection,
+// which is Qt's to read; an eighth of a frame at 60 Hz, and the wait ends at the first answer.
+constexpr unsigned long askAgainMs = 2;
+
 // Whether a window manager runs that answers requests for frame extents.
 bool ManagerAnswers(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t request)
 {
@@ -73,13 +78,14 @@ QMargins AskX11Manager(QWidget& window, xcb_connection_t* connection, int timeou
     for (;;) {
         const std::vector<std::uint32_t> e = Property(connection, id, extents, XCB_ATOM_CARDINAL);
         if (e.size() == 4) {
-            // Left, right, top, bottom, in device pixels.
+            // Left, right, top, bottom, in device pixels, turned here into the window's logical
+            // pixels, in which Qt gives frame margins.
             const qreal ratio = window.devicePixelRatioF();
             return QMargins(qRound(e[0] / ratio), qRound(e[2] / ratio), qRound(e[1] / ratio), qRound(e[3] / ratio));
         }
         if (deadline.hasExpired())
             return {};
-        QThread::msleep(2);
+        QThread::msleep(askAgainMs);
     }
 }
 

@@ -1,4 +1,6 @@
-// The main window and the warp panel.
+// The main window (Unit1.cpp) and the warp panel: its state and pointer (MyPanel.cpp), its
+// keys (MyPanelKeys.cpp), its picture (MyPanelPaint.cpp) and what assistive tools hear of it
+// (MyPanelAccessible.cpp).
 #pragma once
 
 #include "classlib/Button.h"
@@ -38,10 +40,14 @@ protected:
     void DoEnter(TFocusCause Cause) override;
     void DoExit() override;
     void KeyDown(WORD& Key, TShiftState Shift) override;
-    void WindowActivated() override;
+    void ShownAtSize() override;
     void Resize() override;
 
 private:
+    // The fill's image, beside the program.
+    static String TextureFileName();
+    // The corners on the layout rectangle: upper-left, upper-right, lower-left, lower-right.
+    static std::array<TGPPointF, 4> CornersOf(const TRect& r);
     TWarpState State() const;
     // Goes back or forward to `state` by the road of a drag, or of a Reset where the state
     // has no layout.
@@ -66,18 +72,17 @@ private:
     void ShowSelection();
     // Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y: whether `Key` was one, taken.
     bool UndoKey(WORD& Key, TShiftState Shift);
+    // The panel's and its corners' names, for assistive tools.
+    void NameForAssistiveTools();
     // Tells assistive tools where corner i is, as a change of its value, or as an
-    // announcement of its name and place.
+    // announcement of its name and place; and that Reset puts the corners back.
     void ShowCorner(int i);
     void SayCorner(int i);
+    void SayCornersBack();
     // The handle's square about corner i, and where assistive tools say the corner is: its
     // place, and whether that is outside the panel.
     TRect HandleBounds(int i) const;
     String Place(const TGPPointF& corner) const;
-    void PaintFocus();
-    // Ends the first layout's wait for the window's place: laid out again where the panel's
-    // size has changed since.
-    void SettleFirstLayout();
 
     // Upper-left, upper-right, lower-left, lower-right.
     std::array<TGPPointF, 4> PtsF{};
@@ -91,14 +96,9 @@ private:
     // Where the drag began, which Esc goes back to and Undo takes the drag back to.
     TWarpState DragStart;
     TWarpHistory History;
-    // Whether the layout is the first, made before the window was first active, untouched
-    // since: a tiling desktop may size the window only once it has shown a first picture
-    // (sway always, i3 when the first paint wins the race with its resize), and the first
-    // layout is for the size the window is shown at. The size it was made for.
-    bool FirstLayoutWaits = false;
-    bool LaidOutBefore = false;
-    int LaidOutWidth = 0;
-    int LaidOutHeight = 0;
+    // Whether the corners have been set or the shape dropped since the panel was made: until
+    // then the layout is the first, made for the size the window is shown at.
+    bool Touched = false;
     // Every paint reads the texture file; a change to it asks for one.
     TFileWatch TextureWatch;
 };

@@ -32,12 +32,20 @@ public:
     using TPanel::TPanel;
     QStringList log;
     int paints = 0;
+    // The panel's size at each ShownAtSize, and whether the window was active then.
+    QList<QSize> shownAt;
+    bool shownActive = false;
 
 protected:
     void Paint() override
     {
         TPanel::Paint();
         ++paints;
+    }
+    void ShownAtSize() override
+    {
+        shownAt << size();
+        shownActive = isActiveWindow();
     }
     void MouseDown(TMouseButton b, TShiftState s, int x, int y) override
     {
@@ -94,6 +102,7 @@ private slots:
     void releaseOutsideReachesPanel_data();
     void releaseOutsideReachesPanel();
     void repaintIsImmediateInvalidateDeferred();
+    void shownAtSizeOnceFirstActive();
     void partialPaintLeavesNothingStale();
     void faceIsRaisedBevel_data();
     void faceIsRaisedBevel();
@@ -193,6 +202,38 @@ void tst_ClassLib::repaintIsImmediateInvalidateDeferred()
     f.panel->Invalidate();
     QCOMPARE(f.panel->paints, before + 1);
     QTRY_COMPARE(f.panel->paints, before + 2);
+}
+
+// The desktop's size is the window's as it first becomes active: the panel is told once, at
+// its size then, whatever was painted before and however often the window is active again.
+void tst_ClassLib::shownAtSizeOnceFirstActive()
+{
+    QWidget parent;
+    parent.resize(200, 100);
+    auto* panel = new RecordingPanel(&parent);
+    panel->SetParent(&parent);
+    panel->SetBounds(10, 20, 100, 50);
+    panel->SetAnchors({akLeft, akTop, akRight, akBottom});
+    QImage image(panel->size(), QImage::Format_RGB32);
+    panel->render(&image);
+    QCOMPARE(panel->paints, 1);
+    QVERIFY(panel->shownAt.isEmpty());
+
+    parent.resize(300, 150);
+    parent.show();
+    parent.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&parent));
+    QCOMPARE(panel->shownAt, QList<QSize>({QSize(200, 100)}));
+    QVERIFY(panel->shownActive);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    parent.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&parent));
+    panel->Repaint();
+    QCOMPARE(panel->shownAt.size(), 1);
 }
 
 // A paint the window system asks for of part of the panel, after its picture changed

@@ -1,5 +1,6 @@
 // The main window opens centred on the primary screen, frame and all, wherever that screen
-// lies among others, and as large as fits on a primary screen too small for its design.
+// lies among others; as large as fits on a primary screen too small for its design; and at
+// its least size with its upper left corner on the screen's where even that does not fit.
 // Each row is a layout of screens on the offscreen platform, which takes its screens once,
 // when it starts: a row runs this executable again with `--opened` on the row's layout, and
 // it writes where the window opened.
@@ -110,32 +111,46 @@ void tst_Screens::centredOnThePrimaryScreen_data()
     // The primary screen's rectangle in logical pixels: a scaled screen keeps its origin and
     // divides its size by its ratio.
     QTest::addColumn<QRect>("primary");
-    // Whether the design (869 x 607) cannot fit on the primary screen, frame and all.
-    QTest::addColumn<bool>("fills");
+    // Where the window opens, frame and all, worked out by hand from the layout: the offscreen
+    // platform frames a window with 2 device pixels a side, and the design's client area is
+    // 869 x 607, its least 200 x 150. Centred, an odd pixel left over lies right of it and below.
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QSize>("client");
 
-    QTest::newRow("primary right of a left screen")
-        << Layout{{{1920, 0, 1920, 1200}, 1}, {{0, 0, 1920, 1200}, 1}} << QRect(1920, 0, 1920, 1200) << false;
-    QTest::newRow("primary left of a right screen")
-        << Layout{{{0, 0, 1280, 1024}, 1}, {{1280, 0, 2560, 1440}, 1}} << QRect(0, 0, 1280, 1024) << false;
+    const QSize designed(869, 607);
+    QTest::newRow("one screen") << Layout{{{0, 0, 1920, 1200}, 1}} << QRect(0, 0, 1920, 1200) << QRect(523, 294, 873, 611)
+                                << designed;
+    QTest::newRow("primary right of a left screen") << Layout{{{1920, 0, 1920, 1200}, 1}, {{0, 0, 1920, 1200}, 1}}
+                                                    << QRect(1920, 0, 1920, 1200) << QRect(2443, 294, 873, 611) << designed;
+    QTest::newRow("primary left of a right screen") << Layout{{{0, 0, 1280, 1024}, 1}, {{1280, 0, 2560, 1440}, 1}}
+                                                    << QRect(0, 0, 1280, 1024) << QRect(203, 206, 873, 611) << designed;
     QTest::newRow("primary below a screen") << Layout{{{0, 1080, 1280, 1024}, 1}, {{0, 0, 1920, 1080}, 1}}
-                                            << QRect(0, 1080, 1280, 1024) << false;
+                                            << QRect(0, 1080, 1280, 1024) << QRect(203, 1286, 873, 611) << designed;
     // Above and to the right of the lower screen's left edge: the offscreen platform moves a
     // window placed at negative coordinates back on, as if no screen lay there.
     QTest::newRow("primary above a screen") << Layout{{{600, 0, 1920, 1200}, 1}, {{0, 1200, 2560, 1440}, 1}}
-                                            << QRect(600, 0, 1920, 1200) << false;
+                                            << QRect(600, 0, 1920, 1200) << QRect(1123, 294, 873, 611) << designed;
+    // Too small for the design, frame and all: the window fills it.
     QTest::newRow("primary smaller than the window, right of a large screen")
-        << Layout{{{2560, 200, 800, 600}, 1}, {{0, 0, 2560, 1440}, 1}} << QRect(2560, 200, 800, 600) << true;
+        << Layout{{{2560, 200, 800, 600}, 1}, {{0, 0, 2560, 1440}, 1}} << QRect(2560, 200, 800, 600) << QRect(2560, 200, 800, 600)
+        << QSize(796, 596);
     QTest::newRow("primary at scale 2 too small, right of one at 1")
-        << Layout{{{1920, 0, 1600, 1000}, 2}, {{0, 0, 1920, 1200}, 1}} << QRect(1920, 0, 800, 500) << true;
-    QTest::newRow("primary at 1 below one at scale 2")
-        << Layout{{{0, 1000, 1280, 1024}, 1}, {{0, 0, 2000, 1000}, 2}} << QRect(0, 1000, 1280, 1024) << false;
+        << Layout{{{1920, 0, 1600, 1000}, 2}, {{0, 0, 1920, 1200}, 1}} << QRect(1920, 0, 800, 500) << QRect(1920, 0, 800, 500)
+        << QSize(798, 498);
+    QTest::newRow("primary at 1 below one at scale 2") << Layout{{{0, 1000, 1280, 1024}, 1}, {{0, 0, 2000, 1000}, 2}}
+                                                       << QRect(0, 1000, 1280, 1024) << QRect(203, 1206, 873, 611) << designed;
+    // Too small for the least size: the window's upper left corner on the screen's.
+    QTest::newRow("primary smaller than the least size, below and right of a screen")
+        << Layout{{{1000, 500, 160, 120}, 1}, {{0, 0, 1000, 500}, 1}} << QRect(1000, 500, 160, 120) << QRect(1000, 500, 204, 154)
+        << QSize(200, 150);
 }
 
 void tst_Screens::centredOnThePrimaryScreen()
 {
     QFETCH(Layout, layout);
     QFETCH(QRect, primary);
-    QFETCH(bool, fills);
+    QFETCH(QRect, frame);
+    QFETCH(QSize, client);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -155,20 +170,19 @@ void tst_Screens::centredOnThePrimaryScreen()
     QCOMPARE(child.exitCode(), 0);
     const QJsonObject opened = QJsonDocument::fromJson(child.readAllStandardOutput()).object();
     QCOMPARE(RectOf(opened["primary"]), primary);
-
-    const QRect frame = RectOf(opened["frame"]), client = RectOf(opened["client"]);
     QVERIFY(opened["onPrimary"].toBool());
-    QVERIFY2(primary.contains(frame), qPrintable(QDebug::toString(frame)));
+    QCOMPARE(RectOf(opened["frame"]), frame);
+    QCOMPARE(RectOf(opened["client"]).size(), client);
+
+    const QRect shown = RectOf(opened["frame"]);
+    if (!primary.contains(frame))
+        return;
     // As far from the left edge as from the right, and from the top as from the bottom, to a
     // pixel of rounding.
-    QVERIFY2(std::abs((frame.left() - primary.left()) - (primary.right() - frame.right())) <= 1,
-             qPrintable(QDebug::toString(frame)));
-    QVERIFY2(std::abs((frame.top() - primary.top()) - (primary.bottom() - frame.bottom())) <= 1,
-             qPrintable(QDebug::toString(frame)));
-    if (fills)
-        QCOMPARE(frame, primary);
-    else
-        QCOMPARE(client.size(), QSize(869, 607));
+    QVERIFY2(std::abs((shown.left() - primary.left()) - (primary.right() - shown.right())) <= 1,
+             qPrintable(QDebug::toString(shown)));
+    QVERIFY2(std::abs((shown.top() - primary.top()) - (primary.bottom() - shown.bottom())) <= 1,
+             qPrintable(QDebug::toString(shown)));
 }
 
 int main(int argc, char* argv[])

@@ -11,7 +11,6 @@ class tst_Unit1 : public Unit1Test {
     Q_OBJECT
 private slots:
     void windowFromDesign();
-    void windowRaisedToDesktopEdge();
     void resizeThenReset();
     void formOwnsPanelAndShutdownComesLast();
     void firstLayoutForTheShownSize_data();
@@ -58,18 +57,6 @@ void tst_Unit1::windowFromDesign()
     QVERIFY(QAccessible::queryAccessibleInterface(form->Button1)->actionInterface()->actionNames().contains("Press"));
 
     QCOMPARE(form->minimumSize(), QSize(200, 150));
-}
-
-void tst_Unit1::windowRaisedToDesktopEdge()
-{
-    const auto form = MakeForm();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    const QRect screen = form->screen()->geometry();
-    const QRect frame = form->frameGeometry();
-    QCOMPARE(frame.topLeft(),
-             QPoint(std::max((screen.width() - frame.width()) / 2, screen.left()),
-                    std::max((screen.height() - frame.height()) / 2, screen.top())));
 }
 
 void tst_Unit1::resizeThenReset()

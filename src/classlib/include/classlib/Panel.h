@@ -1,19 +1,20 @@
 // Stands in for the class library's panel control on a Qt widget. The widget's events
 // become the library's notifications, which a derived control overrides: Paint, and
-// MouseDown, MouseMove and MouseUp for the left, right and middle buttons, with every
-// move reported, pressed button or not; with a tab stop, DoEnter and DoExit as the keyboard
+// MouseDown, MouseMove and MouseUp for the left, right and middle buttons, with every move
+// reported, pressed button or not; with a tab stop, DoEnter and DoExit as the keyboard
 // comes and goes, and KeyDown for Tab (Shift+Tab as Tab with ssShift), the arrow keys, Esc
 // and the letter keys, each of which goes on as usual (Tab and the arrows move the focus)
-// unless the control takes it. Qt grabs the pointer for the widget from any
-// button's press until every button is up, so each release reaches the panel wherever the
-// pointer is. The face is the library's default: a raised one-pixel bevel in the
-// palette's light and dark colours (clBtnHighlight, clBtnShadow) around a fill in the
-// panel's colour. Qt composes every widget paint off-screen in its backing store before it
-// reaches the screen, which is what double buffering asks; the property is kept as the
-// design states it. The backing store also keeps the panel's last picture, whose recording
-// the panel keeps (drawing/RetainedRecording.h), so Repaint draws, and sends to the screen,
-// only the pixels where the new picture may differ from it, and so does a resize, where the
-// store keeps the panel's pixels.
+// unless the control takes it; Resize, and ShownAtSize once the window is shown at the size
+// it keeps. Qt grabs the pointer for the widget from any button's press until every button
+// is up, so each release reaches the panel wherever the pointer is. The face is the
+// library's default: a raised one-pixel bevel in the palette's light and dark colours
+// (clBtnHighlight, clBtnShadow) around a fill in the panel's colour. Qt composes every
+// widget paint off-screen in its backing store before it reaches the screen, which is what
+// double buffering asks; the property is kept as the design states it. The backing store
+// also keeps the panel's last picture, whose recording the panel keeps
+// (drawing/RetainedRecording.h), so Repaint draws, and sends to the screen, only the pixels
+// where the new picture may differ from it, and so does a resize, where the store keeps the
+// panel's pixels.
 // Left out: captions, bevel styles and widths, borders, alignment, docking and the
 // optional event properties.
 #pragma once
@@ -28,10 +29,13 @@
 
 #include <vector>
 
+class PanelAccessibleModel;
+
 class TPanel : public QWidget {
 public:
     // The panel is owned by `AOwner` (destroyed with it) but shows only once it has a parent.
     explicit TPanel(TComponent* AOwner);
+    ~TPanel() override;
 
     void SetParent(TWinControl* parent);
     void SetBounds(int left, int top, int width, int height);
@@ -58,9 +62,6 @@ public:
     // Gives the panel the keyboard, as a click does (DoEnter with fcOther); in a window that
     // is not active, once it is.
     void SetFocus();
-    // Whether the panel's window is the active one, which the desktop makes it once it has
-    // placed and sized it (WindowActivated tells when).
-    bool WindowActive() const { return isActiveWindow(); }
 
     // What assistive tools say of the control: its name and what it is for.
     void SetAccessibleText(const String& name, const String& description);
@@ -73,24 +74,15 @@ public:
     // The item's new value told as an announcement of its name and value, with no word of a
     // changed value: screen readers say it once, wherever the keyboard is.
     void AnnounceAccessibleValue(int item, const String& value, const TRect& bounds);
+    // Named as the keyboard comes into the control (in DoEnter), the item also carries the
+    // control's description, which screen readers then say once, with it.
     void SetAccessibleFocus(int item);
     // A sentence screen readers say at once, wherever the keyboard is (a notification).
     void Announce(const String& text);
 
-    // What assistive tools read of the items.
-    struct AccessibleItem {
-        String name;
-        String value;
-        TRect bounds; // in the panel's pixels
-    };
-    const std::vector<AccessibleItem>& AccessibleItems() const { return accessibleItems; }
-    int AccessibleFocus() const { return accessibleFocus; }
-    // The item that took the keyboard into the control, until the keyboard moves on: it
-    // carries the control's description, which screen readers then say once, with it, rather
-    // than with the control around it (Orca 48 says a spin box's surroundings twice); -1 when
-    // none does.
-    int AccessibleDescribed() const { return accessibleDescribed; }
-    const String& Announcement() const { return announcement; }
+    // The item SetAccessibleFocus named last, and the sentence Announce said last.
+    int AccessibleFocus() const;
+    const String& Announcement() const;
 
     // A repaint when the window system next paints; Repaint paints before it returns, of the
     // whole picture the pixels where it may differ from what the panel shows.
@@ -109,8 +101,11 @@ protected:
     virtual void DoExit();
     // A key pressed while the panel has the keyboard; setting `Key` to 0 takes it.
     virtual void KeyDown(WORD& Key, TShiftState Shift);
-    // The panel's window has become the active one.
-    virtual void WindowActivated();
+    // The panel's window is shown at the size the desktop gives it to keep: once, before the
+    // first paint of the active window or as the window first becomes active, whichever
+    // comes first. A tiling desktop may size a window only after its first picture (sway
+    // always, i3 when that paint wins the race with its resize), so a paint may come before.
+    virtual void ShownAtSize();
     // The panel's size has changed.
     virtual void Resize();
 
@@ -132,8 +127,12 @@ private:
     // Paint, on the canvas over the device context `dc`.
     void PaintOn(DeviceContext& dc);
     void Press(QMouseEvent* event, bool secondClick);
-    // Offers the key to KeyDown; whether the panel took it.
+    // Offers the key to KeyDown; whether the panel took it. TakeTab offers Tab and
+    // Shift+Tab, which Qt would take to move the focus, and says whether the panel took it.
     bool Key(QKeyEvent* event);
+    bool TakeTab(QEvent* event);
+    // ShownAtSize, the first time the window is active.
+    void TellShownAtSize();
     void RecordAnchorMargins();
     void FollowParent();
 
@@ -145,9 +144,9 @@ private:
     TColor color = clBtnFace;
     bool parentBackground = true;
     bool doubleBuffered = false;
-    std::vector<AccessibleItem> accessibleItems;
-    int accessibleFocus = -1;
-    int accessibleDescribed = -1;
+    // What assistive tools read of the panel; a child of the panel's, which outlives the
+    // panel's accessible interfaces.
+    PanelAccessibleModel* accessible;
     bool entering = false; // inside DoEnter
-    String announcement;
+    bool shownAtSize = false;
 };
