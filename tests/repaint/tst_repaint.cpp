@@ -1,7 +1,8 @@
 // A move repaints only the pixels it can change, and the window then shows what a full
 // repaint would: random drags, texture files swapped under partial exposes, Reset,
 // resizes and moves between screens of other device pixel ratios (screens.json), each
-// step's backing store against a full paint of the window at that moment.
+// step's backing store against a full paint of the window at that moment; and a window
+// moved between those screens keeps its size and its layout.
 #include "WindowSupport.h"
 
 #include "classlib/Application.h"
@@ -110,6 +111,7 @@ private slots:
     void moveRepaintsOnlyAroundTheShape();
     void panelResizeRepaintsWhatItChanges_data();
     void panelResizeRepaintsWhatItChanges();
+    void keepsItsSizeFromScreenToScreen();
 
 private:
     std::unique_ptr<TApplication> application;
@@ -286,6 +288,28 @@ void tst_Repaint::panelResizeRepaintsWhatItChanges()
         for (const QRegion& painted : paints)
             QVERIFY2(!painted.intersects(alike),
                      qPrintable(QString("painted %1 within %2").arg(QDebug::toString(painted), QDebug::toString(alike))));
+    }
+}
+
+// The offscreen platform, as X11 does, keeps a window's device size when it moves to a
+// screen of another scale: the window asks back for its size in logical pixels, and shows
+// its designed layout there, whole.
+void tst_Repaint::keepsItsSizeFromScreenToScreen()
+{
+    Window w(QGuiApplication::primaryScreen());
+    QVERIFY(w.Opened());
+    const QSize designed = w.form->size();
+    QCOMPARE(designed, QSize(869, 607));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens) {
+        w.Place(screen);
+        QCOMPARE(w.Ratio(), screen->devicePixelRatio());
+        QTRY_COMPARE(w.form->size(), designed);
+        Settle();
+        const QPoint designedCorners[4] = {{214, 141}, {643, 141}, {214, 424}, {643, 424}};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(Corner(*w.panel, i), designedCorners[i]);
+        QCOMPARE(DifferingPixels(w.Shown(), w.Full()), QRegion());
     }
 }
 
