@@ -47,6 +47,7 @@ ROWS = [
     ("QImageReader in fuzzing", [("fuzzing/fuzz_texture.cpp", "#include <QImageReader>")], "painter"),
     ("the window's tests: Qt Widgets", [("tests/repaint/tst_repaint.cpp", "#include <QWidget>")], None),
     ("the drawing layer's test: QPainter", [("tests/drawing/tst_drawing.cpp", "#include <QPainter>")], None),
+    ("two files leaning on each other", [("src/classlib/PanelAccessible.cpp", '#include "classlib/Panel.h"')], "mutual"),
     ("tests: any layer's public header", [("tests/classlib/tst_classlib.cpp", '#include "{raster_h}"')], None),
     ("tests/raster: the raster's private header", [("tests/raster/tst_raster.cpp", '#include "{raster_p}"')], None),
     ("benchmark: the raster's private header", [("benchmark/bench.cpp", '#include "{raster_p}"')], None),
