@@ -25,9 +25,9 @@ bool OutsideLimit(const Point2 (&p)[4])
 }
 
 // Whether the chord may stand for the mapped cubic. With all weights positive the mapped
-// curve is a rational Bezier inside the hull of its projected control points, so the
-// control points' distance from the chord bounds the curve's. With all weights
-// non-positive the piece lies behind the horizon and is clipped away whatever replaces it.
+// curve is a rational Bezier inside the hull of its projected control points, which IsFlat
+// then bounds as it does a plain cubic's. With all weights non-positive the piece lies behind
+// the horizon and is clipped away whatever replaces it.
 bool ChordSuffices(const Homogeneous (&q)[4], double flatness)
 {
     const bool ahead = std::all_of(std::begin(q), std::end(q), [](const Homogeneous& h) { return h.w > 0; });
@@ -37,8 +37,7 @@ bool ChordSuffices(const Homogeneous (&q)[4], double flatness)
     // A hull wholly past one side of the limit cannot reach inside it, nor can its chord.
     if (OutsideLimit(p))
         return true;
-    const double tolerance = flatness * flatness;
-    return SquaredDistanceToSegment(p[1], p[0], p[3]) <= tolerance && SquaredDistanceToSegment(p[2], p[0], p[3]) <= tolerance;
+    return IsFlat(p, flatness);
 }
 
 } // namespace

@@ -171,7 +171,7 @@ double Cost(const std::vector<Columns>& columns, int rows, int rectPixels)
 namespace {
 
 // Whether every run of the row lies within one of the columns.
-bool Within(const std::vector<Columns>& columns, std::span<const Run> row)
+bool Holds(const std::vector<Columns>& columns, std::span<const Run> row)
 {
     std::size_t c = 0;
     for (const Run& run : row) {
@@ -205,7 +205,7 @@ QRegion DamageRegion(std::span<const Run> runs, int rectPixels)
             const int grownRows = runs[i].y - top + 1;
             // The row right below, within the columns, lowers the cost a row of a band that
             // rectangles cost anything for: only their heights grow.
-            if (rectPixels > 0 && filled > 0 && grownRows == rows + 1 && Within(columns, row)) {
+            if (rectPixels > 0 && filled > 0 && grownRows == rows + 1 && Holds(columns, row)) {
                 known = false;
             } else {
                 Unite(columns, row, grown);

@@ -42,15 +42,10 @@ struct FrameStroke {
 namespace {
 
 // What every call takes (Queue.h): finite coordinates within coordinateLimit.
-[[maybe_unused]] bool Within(std::initializer_list<double> values)
-{
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::abs(v) <= coordinateLimit; });
-}
-
-[[maybe_unused]] bool Within(const Polygons& polygons)
+[[maybe_unused]] bool EveryPointWithinLimit(const Polygons& polygons)
 {
     return std::all_of(polygons.begin(), polygons.end(), [](const Polygon& polygon) {
-        return std::all_of(polygon.begin(), polygon.end(), [](Point2 p) { return Within({p.x, p.y}); });
+        return std::all_of(polygon.begin(), polygon.end(), [](Point2 p) { return WithinLimit({p.x, p.y}); });
     });
 }
 
@@ -75,7 +70,7 @@ RasterQueue::~RasterQueue() = default;
 
 void RasterQueue::FillRect(double left, double top, double right, double bottom, quint32 opaque)
 {
-    assert(Within({left, top, right, bottom}));
+    assert(WithinLimit({left, top, right, bottom}));
     const QRect a = area.translated(-map.origin).adjusted(-1, -1, 1, 1);
     const int l = EdgeAt(map.X(left), a.left(), a.right()), r = EdgeAt(map.X(right), a.left(), a.right());
     const int t = EdgeAt(map.Y(top), a.top(), a.bottom()), b = EdgeAt(map.Y(bottom), a.top(), a.bottom());
@@ -85,19 +80,19 @@ void RasterQueue::FillRect(double left, double top, double right, double bottom,
 
 void RasterQueue::FillShape(const Polygons& polygons, FillRule rule, const QImage& texture)
 {
-    assert(Within(polygons));
+    assert(EveryPointWithinLimit(polygons));
     calls.push_back({queued::ShapeFill{MakeScanShape(polygons, rule, map), texture}, {}, {}});
 }
 
 void RasterQueue::StrokeLine(double x1, double y1, double x2, double y2, int thickness, quint32 premultiplied)
 {
-    assert(Within({x1, y1, x2, y2}));
+    assert(WithinLimit({x1, y1, x2, y2}));
     calls.push_back({queued::LineStroke{x1, y1, x2, y2, thickness, premultiplied}, {}, {}});
 }
 
 void RasterQueue::StrokeFrame(double x, double y, double width, double height, int thickness, quint32 premultiplied)
 {
-    assert(Within({x, y, x + width, y + height}));
+    assert(WithinLimit({x, y, x + width, y + height}));
     calls.push_back({queued::FrameStroke{FrameOf(x, y, width, height, thickness, map, area), premultiplied}, {}, {}});
 }
 

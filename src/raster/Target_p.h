@@ -35,10 +35,9 @@ inline int PixelAt(double v, double low, double high)
     return t + (c > t);
 }
 
-// The device pixel boundary nearest to v, halves up, with v held to [low, high] first: where
-// Qt puts a widget's edges on the device, and QPainter a filled rectangle's. It differs from
-// PixelAt only where v lies on a pixel centre.
+// The device pixel boundary nearest to v (DeviceMap::NearestBoundary), with v held to
+// [low, high] first. It differs from PixelAt only where v lies on a pixel centre.
 inline int EdgeAt(double v, double low, double high)
 {
-    return int(std::floor(std::min(std::max(v, low), high) + 0.5));
+    return DeviceMap::NearestBoundary(std::min(std::max(v, low), high));
 }

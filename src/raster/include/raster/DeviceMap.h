@@ -33,8 +33,12 @@ struct DeviceMap {
     // A pen `width` logical pixels wide, in whole device pixels: at least one.
     int Thickness(double width) const { return std::max(1, int(std::lround(width * ratio))); }
 
+    // The device pixel boundary nearest to device place v, halves up: where Qt puts a
+    // widget's edges on the device, and QPainter a filled rectangle's.
+    static int NearestBoundary(double v) { return int(std::floor(v + 0.5)); }
+
     // The device pixels of a surface `size` logical pixels large: its edges where Qt puts a
-    // widget's, each on its nearest device pixel boundary, halves up.
+    // widget's, each on its NearestBoundary.
     QRect Area(QSize size) const;
     // The fewest logical pixels that cover the device pixels `device`, their edges placed as
     // Area places a surface's.
