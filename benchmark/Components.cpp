@@ -152,7 +152,7 @@ void Sources(const RasterTuning& machine)
                 const auto ms = TimeTunings(picture, tunings);
                 QImage probe(picture.size * ratio, QImage::Format_RGB32);
                 RasterContext context(machine);
-                const RasterTarget target{&probe, MakeDeviceMap(ratio, {}), probe.rect(), &context.Tuning()};
+                const RasterTarget target{TargetPixels::Of(probe), MakeDeviceMap(ratio, {}), probe.rect(), &context.Tuning()};
                 const TexelSource chosen = TextureSink(target, picture.texture, RasterContextPrivate::Of(context)).Source();
                 // Own rows serve only at ratio 1; elsewhere a fill forced to them gathers.
                 const QString frame = QString("%1x%2@%3").arg(device.width()).arg(device.height()).arg(ratio);

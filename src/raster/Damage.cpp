@@ -1,6 +1,7 @@
 #include "Damage_p.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <numeric>
 
@@ -185,6 +186,24 @@ bool Holds(const std::vector<Columns>& columns, std::span<const Run> row)
 
 } // namespace
 
+namespace {
+
+// What QRegion::setRects requires of the rectangles it takes as they are, y-x banded: in
+// bands of one top and one height, each band below the one before; within a band, left to
+// right with a gap between each two.
+[[maybe_unused]] bool Banded(std::span<const QRect> rects)
+{
+    for (std::size_t i = 1; i < rects.size(); ++i) {
+        const QRect &before = rects[i - 1], &r = rects[i];
+        const bool sameBand = r.top() == before.top() && r.bottom() == before.bottom() && r.left() > before.right() + 1;
+        if (!sameBand && r.top() <= before.bottom())
+            return false;
+    }
+    return std::all_of(rects.begin(), rects.end(), [](const QRect& r) { return !r.isEmpty(); });
+}
+
+} // namespace
+
 QRegion DamageRegion(std::span<const Run> runs, int rectPixels)
 {
     std::vector<QRect> rects;
@@ -238,6 +257,7 @@ QRegion DamageRegion(std::span<const Run> runs, int rectPixels)
             rects.insert(rects.end(), band.begin(), band.end());
         }
     }
+    assert(Banded(rects));
     QRegion region;
     region.setRects(rects.data(), int(rects.size()));
     return region;

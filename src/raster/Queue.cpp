@@ -134,10 +134,11 @@ void RasterQueue::Render(QImage& image, const QRegion& within) const
         bytes += qsizetype(part.width()) * part.height() * 4;
     const RasterTuning& tuning = context.tuning;
     const bool stream = bytes >= tuning.streamBytes;
+    const TargetPixels pixels = TargetPixels::Of(image);
     for (const QRect& part : clip) {
         const int rows = std::max(1, tuning.bandBytes / std::max(1, part.width() * 4));
         for (int top = part.top(); top <= part.bottom(); top += rows) {
-            const RasterTarget band{&image, map, part.intersected(QRect(part.left(), top, part.width(), rows)), &tuning, stream};
+            const RasterTarget band{pixels, map, part.intersected(QRect(part.left(), top, part.width(), rows)), &tuning, stream};
             for (std::size_t i = 0; i < calls.size(); ++i) {
                 // A shape's spans, where its damage left them for this area.
                 auto kept = [&](std::size_t c) { return calls[c].pixelsIn == area ? &calls[c].pixels : nullptr; };

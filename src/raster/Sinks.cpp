@@ -37,8 +37,8 @@ TexelSource ChooseTexelSource(const RasterTuning& tuning, const QImage& texture,
 
 SolidSink::SolidSink(const RasterTarget& target, quint32 premultiplied)
     : target(target)
-    , bits(target.image->bits())
-    , stride(target.image->bytesPerLine())
+    , bits(target.pixels.bits)
+    , stride(target.pixels.stride)
     , color(premultiplied)
     , stores(pixels::Stores::Of(*target.tuning, target.stream))
 {
@@ -61,8 +61,8 @@ void FillDeviceRect(const RasterTarget& target, const QRect& rect, quint32 premu
 
 TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, RasterContextPrivate& context)
     : target(target)
-    , bits(target.image->bits())
-    , stride(target.image->bytesPerLine())
+    , bits(target.pixels.bits)
+    , stride(target.pixels.stride)
     , textureHeight(texture.height())
     , map(target.map)
     , whole(map.ratio == 1 && map.fraction.isNull())
@@ -70,7 +70,7 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
     , stores(pixels::Stores::Of(*target.tuning, target.stream))
     , source(texels::Repeating(texture, map.origin.x()))
 {
-    const int width = target.image->width();
+    const int width = target.pixels.size.width();
     texelSource = ChooseTexelSource(context.tuning, texture, whole);
     if (texelSource == TexelSource::Period) {
         if (const QImage* period = context.DevicePeriod(texture, map, width)) {
@@ -130,8 +130,8 @@ void TextureSink::Row(int y, std::span<const Span> spans)
 }
 
 FaceSink::FaceSink(const RasterTarget& target, const QRect& face, quint32 opaque, SpanSink& above, bool aboveOpaque)
-    : bits(target.image->bits())
-    , stride(target.image->bytesPerLine())
+    : bits(target.pixels.bits)
+    , stride(target.pixels.stride)
     , face(face.intersected(target.clip))
     , color(opaque)
     , above(above)

@@ -1,5 +1,5 @@
-// Where raster drawing lands: a 32-bit image, how logical coordinates fall on its pixels,
-// and which of its pixels may be written; and the rules that put an edge on device pixels.
+// Where raster drawing lands: 32-bit pixels, how logical coordinates fall on them, and which
+// of them may be written; and the rules that put an edge on device pixels.
 #pragma once
 
 #include "raster/DeviceMap.h"
@@ -16,10 +16,19 @@
 // less than a pixel.
 inline constexpr double deviceLimit = 16 * coordinateLimit;
 
+// The pixels themselves, RGB32 or premultiplied ARGB32: all the sinks read of an image.
+struct TargetPixels {
+    uchar* bits = nullptr; // row 0, column 0
+    qsizetype stride = 0;  // bytes from one row to the next
+    QSize size;
+
+    static TargetPixels Of(QImage& image) { return {image.bits(), image.bytesPerLine(), image.size()}; }
+};
+
 struct RasterTarget {
-    QImage* image = nullptr; // RGB32 or premultiplied ARGB32
+    TargetPixels pixels;
     DeviceMap map;
-    QRect clip;                           // the device pixels that may be written, within the image
+    QRect clip;                           // the device pixels that may be written, within the size
     const RasterTuning* tuning = nullptr; // how its runs are written
     // Whether long runs are written past the processor's caches: for a frame larger than
     // they are, whose lines would leave them before anything reads them again.

@@ -280,7 +280,7 @@ void tst_Raster::texelSourceAsAutomatic()
     QFETCH(TexelSource, source);
     QImage image(100, 20, QImage::Format_RGB32);
     RasterContext context(tuning);
-    const RasterTarget target{&image, MakeDeviceMap(ratio, {}), image.rect(), &context.Tuning()};
+    const RasterTarget target{TargetPixels::Of(image), MakeDeviceMap(ratio, {}), image.rect(), &context.Tuning()};
     const QImage tile = Checker(texture.width(), texture.height());
     QCOMPARE(TextureSink(target, tile, RasterContextPrivate::Of(context)).Source(), source);
 }
@@ -393,7 +393,7 @@ void tst_Raster::walksDriveAnySink()
     QImage scanned = Background(area.size()), filled = Background(area.size());
     const Polygons star{{{30, 2}, {50, 44}, {4, 16}, {58, 16}, {12, 44}}};
     RasterContext context;
-    const RasterTarget target{&scanned, map, area, &context.Tuning()};
+    const RasterTarget target{TargetPixels::Of(scanned), map, area, &context.Tuning()};
     SolidSink solid(target, 0xFF336699);
     ScanScratch scratch;
     Scan(MakeScanShape(star, FillRule::NonZero, map), map, area, scratch, solid);
