@@ -40,7 +40,7 @@ RasterTuning Tuning(std::uint8_t bits, bool streamed, int bandBytes)
     tuning.vectors = !(bits & 8);
     tuning.copyGuard = !(bits & 128);
     if (bits & 16)
-        tuning.layoutBytes = 0;
+        tuning.placementBytes = 0;
     if (bits & 32)
         tuning.narrowTexels = 0;
     if (bits & 64)

@@ -12,6 +12,10 @@ namespace {
 // that still fail at this depth straddle the horizon and are clipped away.
 constexpr int maxDepth = 24;
 
+// On points scaled to unit size, a million times below 2^-20, the least weight that such a
+// point within the limit has: only rounding at the cone's apex makes a point weigh less.
+constexpr double vanishingWeight = 1e-12;
+
 Point2 Project(const Homogeneous& h)
 {
     return {h.x / h.w, h.y / h.w};
@@ -71,7 +75,7 @@ bool WarpPath(Path& path, const std::array<Point2f, 4>& corners, const Rect2f& s
             for (const HalfSpace& plane : planes)
                 ClipPolygon(polygon, plane);
             // Inside the cone w bounds x and y, so a vanishing w is a vanishing point.
-            std::erase_if(polygon, [](const Homogeneous& h) { return !(h.w > 1e-12); });
+            std::erase_if(polygon, [](const Homogeneous& h) { return !(h.w > vanishingWeight); });
         }
         if (polygon.size() < 3)
             continue;

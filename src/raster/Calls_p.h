@@ -33,16 +33,16 @@ struct LineStroke {
     quint32 color;
     bool operator==(const LineStroke&) const = default;
 };
-struct FrameStroke {
-    Frame frame;
+struct BorderStroke {
+    Border border;
     quint32 color;
-    bool operator==(const FrameStroke&) const = default;
+    bool operator==(const BorderStroke&) const = default;
 };
 
 } // namespace queued
 
 struct RasterQueue::Call {
-    std::variant<queued::RectFill, queued::ShapeFill, queued::LineStroke, queued::FrameStroke> operation;
+    std::variant<queued::RectFill, queued::ShapeFill, queued::LineStroke, queued::BorderStroke> operation;
     // The pixels it writes within an area, normalized, once damage has asked for them: the
     // next recording's damage asks again for those of a call it changes.
     mutable std::optional<QRect> pixelsIn;

@@ -24,7 +24,7 @@ bool WriteAlike(const queued::LineStroke& a, const queued::LineStroke& b)
 {
     return a.color == b.color;
 }
-bool WriteAlike(const queued::FrameStroke& a, const queued::FrameStroke& b)
+bool WriteAlike(const queued::BorderStroke& a, const queued::BorderStroke& b)
 {
     return a.color == b.color;
 }
@@ -48,9 +48,9 @@ const std::vector<Run>& RasterQueue::PixelsOf(const Call& call) const
         Scan(s->shape, map, ShapeRows(s->shape), context.scan, runs);
     } else if (const auto* l = std::get_if<queued::LineStroke>(&call.operation)) {
         WalkLine(l->x1, l->y1, l->x2, l->y2, l->thickness, map, area, runs);
-    } else if (const auto* f = std::get_if<queued::FrameStroke>(&call.operation)) {
-        for (int i = 0; i < f->frame.count; ++i)
-            runs.Add(f->frame.parts[i].intersected(area));
+    } else if (const auto* f = std::get_if<queued::BorderStroke>(&call.operation)) {
+        for (int i = 0; i < f->border.count; ++i)
+            runs.Add(f->border.parts[i].intersected(area));
     }
     call.pixels = runs.Normalized();
     call.pixelsIn = area;

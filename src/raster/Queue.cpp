@@ -52,10 +52,10 @@ void RasterQueue::StrokeLine(double x1, double y1, double x2, double y2, int thi
     calls.push_back({queued::LineStroke{x1, y1, x2, y2, thickness, premultiplied}, {}, {}});
 }
 
-void RasterQueue::StrokeFrame(double x, double y, double width, double height, int thickness, quint32 premultiplied)
+void RasterQueue::StrokeBorder(double x, double y, double width, double height, int thickness, quint32 premultiplied)
 {
     assert(WithinLimit({x, y, x + width, y + height}));
-    calls.push_back({queued::FrameStroke{FrameOf(x, y, width, height, thickness, map, area), premultiplied}, {}, {}});
+    calls.push_back({queued::BorderStroke{BorderOf(x, y, width, height, thickness, map, area), premultiplied}, {}, {}});
 }
 
 namespace {
@@ -103,10 +103,10 @@ void Draw(const queued::LineStroke& l, const RasterTarget& band, RasterContextPr
     WalkLine(l.x1, l.y1, l.x2, l.y2, l.thickness, band.map, band.clip, sink);
 }
 
-void Draw(const queued::FrameStroke& f, const RasterTarget& band, RasterContextPrivate&)
+void Draw(const queued::BorderStroke& f, const RasterTarget& band, RasterContextPrivate&)
 {
-    for (int i = 0; i < f.frame.count; ++i)
-        FillDeviceRect(band, f.frame.parts[i], f.color);
+    for (int i = 0; i < f.border.count; ++i)
+        FillDeviceRect(band, f.border.parts[i], f.color);
 }
 
 // A rectangle fill and the texture fill after it, in one pass.

@@ -24,6 +24,11 @@ quint32* RowOf(uchar* bits, qsizetype stride, int y)
     });
 }
 
+// Own rows need nothing prepared, but only serve at ratio 1 on whole pixels, and a narrow
+// texture's rows make copies that cost more in calls than a placement costs in reads. One
+// repeat placed on the device is far less to keep in the core's cache beside the band than a
+// placement across the whole target, which serves where no repeat is whole device pixels.
+// The constructor falls back from each to the next where it would be too large.
 TexelSource ChooseTexelSource(const RasterTuning& tuning, const QImage& texture, bool whole)
 {
     if (tuning.texels == TexelSource::OwnRows)
@@ -49,7 +54,7 @@ void SolidSink::Row(int y, std::span<const Span> spans)
     assert(WithinClip(target.clip, y, spans));
     quint32* row = RowOf(bits, stride, y);
     for (const Span& s : spans)
-        pixels::Paint(stores, row + s.x, s.width, color);
+        pixels::Blend(stores, row + s.x, s.width, color);
 }
 
 void FillDeviceRect(const RasterTarget& target, const QRect& rect, quint32 premultiplied)
@@ -77,11 +82,11 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
             source.emplace<texels::Repeating>(*period, 0);
             return;
         }
-        texelSource = TexelSource::Layout;
+        texelSource = TexelSource::Placement;
     }
-    if (texelSource == TexelSource::Layout) {
-        if (const QImage* layout = context.DeviceLayout(texture, map, width)) {
-            source.emplace<texels::Layout>(*layout);
+    if (texelSource == TexelSource::Placement) {
+        if (const QImage* placement = context.TexelPlacement(texture, map, width)) {
+            source.emplace<texels::Placement>(*placement);
             return;
         }
         texelSource = whole ? TexelSource::OwnRows : TexelSource::Gather;

@@ -60,8 +60,8 @@ private slots:
     void thresholdsMatchReference();
     void texelSourceAsAutomatic_data();
     void texelSourceAsAutomatic();
-    void linesAndFramesMatchReference_data();
-    void linesAndFramesMatchReference();
+    void linesAndBordersMatchReference_data();
+    void linesAndBordersMatchReference();
     void rectanglesMeetQtsWidgets_data();
     void rectanglesMeetQtsWidgets();
     void walksDriveAnySink();
@@ -85,8 +85,8 @@ struct Forced {
     TexelSource texels;
 };
 const Forced sources[] = {
-    {"automatic", TexelSource::Automatic}, {"own rows", TexelSource::OwnRows}, {"one repeat laid out", TexelSource::Period},
-    {"layout", TexelSource::Layout},       {"gather", TexelSource::Gather},
+    {"automatic", TexelSource::Automatic}, {"own rows", TexelSource::OwnRows}, {"one repeat placed", TexelSource::Period},
+    {"placement", TexelSource::Placement}, {"gather", TexelSource::Gather},
 };
 
 // The tuning of a row: this machine's, with the texel source, cached or streaming stores, and
@@ -196,14 +196,14 @@ void tst_Raster::thresholdsMatchReference_data()
     QTest::addColumn<double>("ratio");
     QTest::addColumn<QImage>("texture");
     QTest::addColumn<RasterTuning>("tuning");
-    // A surface far wider than its layout thresholds let a narrow texture be laid out for.
+    // A surface far wider than its placement thresholds let a narrow texture be placed for.
     struct Threshold {
         const char* name;
         void (*set)(RasterTuning&);
     };
     const Threshold thresholds[] = {
         {"defaults", [](RasterTuning&) { }},
-        {"no layout fits", [](RasterTuning& t) { t.layoutBytes = 0; }},
+        {"no placement fits", [](RasterTuning& t) { t.placementBytes = 0; }},
         {"no texture narrow", [](RasterTuning& t) { t.narrowTexels = 0; }},
         {"every texture narrow", [](RasterTuning& t) { t.narrowTexels = 1 << 20; }},
         {"plain C++", [](RasterTuning& t) { t.vectors = false; }},
@@ -225,7 +225,7 @@ void tst_Raster::thresholdsMatchReference_data()
 }
 
 // A face and a shape across a surface 2000 device pixels wide, which takes every texture's
-// repeats and the layout's limits.
+// repeats and the placement's limits.
 void tst_Raster::thresholdsMatchReference()
 {
     QFETCH(double, ratio);
@@ -249,19 +249,19 @@ void tst_Raster::texelSourceAsAutomatic_data()
     QTest::addColumn<RasterTuning>("tuning");
     QTest::addColumn<TexelSource>("source");
     RasterTuning small;
-    small.layoutBytes = 1000;
+    small.placementBytes = 1000;
     const RasterTuning automatic;
     // On a target 100 pixels wide.
     QTest::newRow("ratio 1, narrow: one repeat laid out") << 1.0 << QSize(8, 8) << automatic << TexelSource::Period;
     QTest::newRow("ratio 1, wide: own rows") << 1.0 << QSize(64, 8) << automatic << TexelSource::OwnRows;
     QTest::newRow("ratio 1, narrow, no layout fits: own rows") << 1.0 << QSize(8, 8) << small << TexelSource::OwnRows;
     QTest::newRow("ratio 2, narrow: one repeat laid out") << 2.0 << QSize(8, 8) << automatic << TexelSource::Period;
-    QTest::newRow("ratio 1.1: no repeat of whole pixels, laid out") << 1.1 << QSize(8, 8) << automatic << TexelSource::Layout;
+    QTest::newRow("ratio 1.1: no repeat of whole pixels, laid out") << 1.1 << QSize(8, 8) << automatic << TexelSource::Placement;
     // 10 x 1.1 is 11 exactly, but column 16's centre falls a rounding short of texel 5.
     QTest::newRow("ratio 1.1, a repeat of whole pixels that columns round apart: laid out")
-        << 1.1 << QSize(10, 8) << automatic << TexelSource::Layout;
+        << 1.1 << QSize(10, 8) << automatic << TexelSource::Placement;
     QTest::newRow("ratio 1.5, a repeat past half the target: laid out")
-        << 1.5 << QSize(300, 8) << automatic << TexelSource::Layout;
+        << 1.5 << QSize(300, 8) << automatic << TexelSource::Placement;
     QTest::newRow("ratio 1.5, no layout fits: gathered") << 1.5 << QSize(300, 8) << small << TexelSource::Gather;
     QTest::newRow("ratio 1.5, own rows forced: gathered")
         << 1.5 << QSize(64, 8) << Tuned(TexelSource::OwnRows, false) << TexelSource::Gather;
@@ -285,7 +285,7 @@ void tst_Raster::texelSourceAsAutomatic()
     QCOMPARE(TextureSink(target, tile, RasterContextPrivate::Of(context)).Source(), source);
 }
 
-void tst_Raster::linesAndFramesMatchReference_data()
+void tst_Raster::linesAndBordersMatchReference_data()
 {
     QTest::addColumn<double>("ratio");
     QTest::addColumn<QPointF>("offset");
@@ -297,7 +297,7 @@ void tst_Raster::linesAndFramesMatchReference_data()
     }
 }
 
-void tst_Raster::linesAndFramesMatchReference()
+void tst_Raster::linesAndBordersMatchReference()
 {
     QFETCH(double, ratio);
     QFETCH(QPointF, offset);
@@ -318,16 +318,16 @@ void tst_Raster::linesAndFramesMatchReference()
         {30, 30, 30, 30, 2, 0xFF000000},              // a point: nothing
         {5, 45, 65, 45, 2, 0x00000000},               // transparent: nothing
     };
-    // Written past the caches through several rectangles, as a large frame would be.
+    // Written past the caches through several rectangles, as a large picture would be.
     const RasterTuning tuning = Tuned(TexelSource::Automatic, clip.rectCount() > 1, 64 * 4 * 5);
     Compare(QSize(qCeil(70 * ratio + offset.x()), qCeil(60 * ratio + offset.y())), map, clip, tuning,
             [&](reference::Calls& calls) {
                 for (const Line& l : lines)
                     calls.Line(l.x1, l.y1, l.x2, l.y2, map.Thickness(l.width), l.color);
-                // Handles: 2-pixel frames, one across a clip border, one degenerate, one huge.
+                // Handles: 2-pixel borders, one across a clip border, one degenerate, one huge.
                 for (const QRectF& r :
                      {QRectF(20, 20, 6, 6), QRectF(37.5, 8.5, 6, 6), QRectF(50, 40, 0, 0), QRectF(-1e4, -1e4, 2e4, 2e4)}) {
-                    calls.Frame(r.x(), r.y(), r.width(), r.height(), map.Thickness(2), 0xFF000000);
+                    calls.Border(r.x(), r.y(), r.width(), r.height(), map.Thickness(2), 0xFF000000);
                 }
             });
 }
@@ -474,7 +474,7 @@ void tst_Raster::fillsAtAnyAlignment()
 namespace {
 
 // A random picture as a paint of the panel queues one: a face `size` logical pixels large,
-// maybe a shape tiled with one of two textures, from `shapes`, then lines and frames from
+// maybe a shape tiled with one of two textures, from `shapes`, then lines and borders from
 // `strokes`, any far outside, opaque or translucent, and a small fill of one of two colours.
 void QueueRandom(RasterQueue& queue, QSize size, std::mt19937& shapes, std::mt19937& strokes, const QImage (&textures)[2])
 {
@@ -492,8 +492,8 @@ void QueueRandom(RasterQueue& queue, QSize size, std::mt19937& shapes, std::mt19
         queue.StrokeLine(coordinate(strokes), coordinate(strokes), coordinate(strokes), coordinate(strokes),
                          int(1 + strokes() % 3), color(strokes));
     for (int i = int(strokes() % 5); i > 0; --i)
-        queue.StrokeFrame(coordinate(strokes), coordinate(strokes), strokes() % 12, strokes() % 12, int(1 + strokes() % 3),
-                          color(strokes));
+        queue.StrokeBorder(coordinate(strokes), coordinate(strokes), strokes() % 12, strokes() % 12, int(1 + strokes() % 3),
+                           color(strokes));
     if (strokes() % 3 == 0) {
         const int x = coordinate(strokes), y = coordinate(strokes);
         queue.FillRect(x, y, x + int(strokes() % 9), y + int(strokes() % 9), strokes() % 2 ? 0xFF2040C0 : 0xFF000000);
@@ -620,8 +620,8 @@ void tst_Raster::damageIsWhatDiffers()
         q.FillShape(Ellipse(80, 100, 60 + grow, 40, 0.1 * grow), FillRule::EvenOdd, texture);
         q.StrokeLine(200, 20, 280, 60, 1, 0xFF000000);
         q.StrokeLine(200, 150 + moved.y(), 290 + moved.x(), 120, 2, 0xFF000000);
-        q.StrokeFrame(250 + moved.x(), 90 + moved.y(), 6, 6, 2, 0xFF000000);
-        q.StrokeFrame(220, 170, 6, 6, 2, 0xFF000000);
+        q.StrokeBorder(250 + moved.x(), 90 + moved.y(), 6, 6, 2, 0xFF000000);
+        q.StrokeBorder(220, 170, 6, 6, 2, 0xFF000000);
     };
     RasterQueue before(map, area, context), after(map, area, context);
     queue(before, 0, {});

@@ -129,8 +129,8 @@ private slots:
     void overOnAnyGround();
     void linesFollowTheirRule_data();
     void linesFollowTheirRule();
-    void framesFollowTheirRule_data();
-    void framesFollowTheirRule();
+    void bordersFollowTheirRule_data();
+    void bordersFollowTheirRule();
     void degeneracyAtItsThreshold_data();
     void degeneracyAtItsThreshold();
     void warpIsExactWithinTheLimit_data();
@@ -262,14 +262,14 @@ void tst_Rules::linesFollowTheirRule()
     }
 }
 
-void tst_Rules::framesFollowTheirRule_data()
+void tst_Rules::bordersFollowTheirRule_data()
 {
     linesFollowTheirRule_data();
 }
 
 // Rectangles' outlines of every thickness, where half of it puts an edge's band on pixel
 // centres (at 1.25 and 1.5) as well as between them.
-void tst_Rules::framesFollowTheirRule()
+void tst_Rules::bordersFollowTheirRule()
 {
     QFETCH(double, ratio);
     QFETCH(QPointF, offset);
@@ -285,7 +285,7 @@ void tst_Rules::framesFollowTheirRule()
         image.fill(0xFFFFFFFF);
         expected.fill(0xFFFFFFFF);
         RasterQueue queue(map, area, context);
-        queue.StrokeFrame(at.x(), at.y(), size.width(), size.height(), thickness, 0xFF000000);
+        queue.StrokeBorder(at.x(), at.y(), size.width(), size.height(), thickness, 0xFF000000);
         queue.Render(image, QRegion(area));
         auto device = [&](QPoint p) {
             return oracle::DevicePoint{std::llround(4 * (p.x() * ratio + offset.x())),
@@ -294,7 +294,7 @@ void tst_Rules::framesFollowTheirRule()
         oracle::FramePixels(device(at), device(at + QPoint(size.width(), size.height())), thickness, area,
                             [&](int x, int y) { expected.setPixel(x, y, 0xFF000000); });
         if (image != expected)
-            QFAIL(qPrintable(QString("the frame %1 x %2 at (%3, %4), %5 pixels thick, differs")
+            QFAIL(qPrintable(QString("the border %1 x %2 at (%3, %4), %5 pixels thick, differs")
                                  .arg(size.width())
                                  .arg(size.height())
                                  .arg(at.x())
