@@ -1,9 +1,13 @@
 #include "raster/DeviceMap.h"
 
+#include <cassert>
+
 DeviceMap MakeDeviceMap(double ratio, QPointF offset)
 {
+    assert(ratio > 0 && ratio <= ratioLimit);
+    const double held = ratio > 0 ? std::min(ratio, ratioLimit) : 1;
     const QPoint whole(int(std::floor(offset.x())), int(std::floor(offset.y())));
-    return {ratio, whole, offset - QPointF(whole)};
+    return {held, whole, offset - QPointF(whole)};
 }
 
 DeviceMap DeviceMapOfPlace(double ratio, QPoint place)

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
-// coordinateLimit on the device, at device pixel ratios up to 16: row and column numbers
-// within it fit an int many times over, and a scan's arithmetic in doubles stays exact to far
-// less than a pixel.
-inline constexpr double deviceLimit = 16 * coordinateLimit;
+// coordinateLimit on the device, at device pixel ratios up to ratioLimit (DeviceMap.h): row
+// and column numbers within it fit an int many times over, and a scan's arithmetic in doubles
+// stays exact to far less than a pixel.
+inline constexpr double deviceLimit = ratioLimit * coordinateLimit;
 
 // The pixels themselves, RGB32 or premultiplied ARGB32: all the sinks read of an image.
 struct TargetPixels {
@@ -30,7 +30,7 @@ struct RasterTarget {
     DeviceMap map;
     QRect clip;                           // the device pixels that may be written, within the size
     const RasterTuning* tuning = nullptr; // how its runs are written
-    // Whether long runs are written past the processor's caches: for a frame larger than
+    // Whether long runs are written past the processor's caches: for a picture larger than
     // they are, whose lines would leave them before anything reads them again.
     bool stream = false;
 };

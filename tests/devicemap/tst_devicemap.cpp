@@ -6,7 +6,13 @@
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <random>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +38,8 @@ private slots:
     void thicknessIsTheRoundedWidth_data();
     void thicknessIsTheRoundedWidth();
     void fromAnotherCornerKeepsEveryPoint();
+    void ratioIsHeldToItsLimit_data();
+    void ratioIsHeldToItsLimit();
 };
 
 void tst_DeviceMap::placeIsTheScaledOffset_data()
@@ -183,6 +191,49 @@ void tst_DeviceMap::fromAnotherCornerKeepsEveryPoint()
             QCOMPARE(moved.X(v) + moved.origin.x(), map.X(v) + map.origin.x() - corner.x());
         QCOMPARE(moved.Area(QSize(30, 20)), map.Area(QSize(30, 20)).translated(-corner));
     }
+}
+
+void tst_DeviceMap::ratioIsHeldToItsLimit_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<double>("held"); // the map's ratio in a release build
+    QTest::newRow("the limit") << ratioLimit << ratioLimit;
+    QTest::newRow("a hair past") << std::nextafter(ratioLimit, 100.0) << ratioLimit;
+    QTest::newRow("far past") << 1e9 << ratioLimit;
+    QTest::newRow("the smallest above 0") << 1e-300 << 1e-300;
+    QTest::newRow("zero") << 0.0 << 1.0;
+    QTest::newRow("negative") << -2.0 << 1.0;
+    QTest::newRow("not a number") << qQNaN() << 1.0;
+}
+
+// Past ratioLimit the raster's device arithmetic is no longer exact, and at 0 or less there is
+// no map: a debug build stops at once, a release build holds the ratio to (0, ratioLimit].
+void tst_DeviceMap::ratioIsHeldToItsLimit()
+{
+    QFETCH(double, ratio);
+    QFETCH(double, held);
+    // In a process of its own, which a failed assertion ends.
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Ended by the assertion alone: no test framework's crash report, no core, no message.
+        std::signal(SIGABRT, SIG_DFL);
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        std::freopen("/dev/null", "w", stderr);
+        _exit(MakeDeviceMap(ratio, QPointF(0.5, 0.25)).ratio == held ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+#ifdef NDEBUG
+    const bool stops = false;
+#else
+    const bool stops = !(ratio > 0 && ratio <= ratioLimit);
+#endif
+    if (stops)
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT, "a debug build goes on past the limit");
+    else
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the ratio is not held to the limit");
 }
 
 QTEST_APPLESS_MAIN(tst_DeviceMap)
