@@ -240,49 +240,53 @@ void tst_Raster::thresholdsMatchReference()
     });
 }
 
-Q_DECLARE_METATYPE(TexelSource)
-
 void tst_Raster::texelSourceAsAutomatic_data()
 {
     QTest::addColumn<double>("ratio");
     QTest::addColumn<QSize>("texture");
-    QTest::addColumn<RasterTuning>("tuning");
-    QTest::addColumn<TexelSource>("source");
+    QTest::addColumn<RasterTuning>("tuning"); // all but its texel source
     RasterTuning small;
     small.placementBytes = 1000;
     const RasterTuning automatic;
-    // On a target 100 pixels wide.
-    QTest::newRow("ratio 1, narrow: one repeat laid out") << 1.0 << QSize(8, 8) << automatic << TexelSource::Period;
-    QTest::newRow("ratio 1, wide: own rows") << 1.0 << QSize(64, 8) << automatic << TexelSource::OwnRows;
-    QTest::newRow("ratio 1, narrow, no layout fits: own rows") << 1.0 << QSize(8, 8) << small << TexelSource::OwnRows;
-    QTest::newRow("ratio 2, narrow: one repeat laid out") << 2.0 << QSize(8, 8) << automatic << TexelSource::Period;
-    QTest::newRow("ratio 1.1: no repeat of whole pixels, laid out") << 1.1 << QSize(8, 8) << automatic << TexelSource::Placement;
+    // On a target 100 pixels wide, each where the automatic choice meets another of its rules.
+    QTest::newRow("ratio 1, narrow") << 1.0 << QSize(8, 8) << automatic;
+    QTest::newRow("ratio 1, wide") << 1.0 << QSize(64, 8) << automatic;
+    QTest::newRow("ratio 1, narrow, no placement fits") << 1.0 << QSize(8, 8) << small;
+    QTest::newRow("ratio 2, narrow") << 2.0 << QSize(8, 8) << automatic;
+    QTest::newRow("ratio 1.1: no repeat of whole pixels") << 1.1 << QSize(8, 8) << automatic;
     // 10 x 1.1 is 11 exactly, but column 16's centre falls a rounding short of texel 5.
-    QTest::newRow("ratio 1.1, a repeat of whole pixels that columns round apart: laid out")
-        << 1.1 << QSize(10, 8) << automatic << TexelSource::Placement;
-    QTest::newRow("ratio 1.5, a repeat past half the target: laid out")
-        << 1.5 << QSize(300, 8) << automatic << TexelSource::Placement;
-    QTest::newRow("ratio 1.5, no layout fits: gathered") << 1.5 << QSize(300, 8) << small << TexelSource::Gather;
-    QTest::newRow("ratio 1.5, own rows forced: gathered")
-        << 1.5 << QSize(64, 8) << Tuned(TexelSource::OwnRows, false) << TexelSource::Gather;
-    for (const Forced& forced : sources)
-        if (forced.texels != TexelSource::Automatic)
-            QTest::addRow("ratio 1, %s forced", forced.name)
-                << 1.0 << QSize(8, 8) << Tuned(forced.texels, false) << forced.texels;
+    QTest::newRow("ratio 1.1, a repeat of whole pixels that columns round apart") << 1.1 << QSize(10, 8) << automatic;
+    QTest::newRow("ratio 1.5, wide") << 1.5 << QSize(64, 8) << automatic;
+    QTest::newRow("ratio 1.5, a repeat past half the target") << 1.5 << QSize(300, 8) << automatic;
+    QTest::newRow("ratio 1.5, no placement fits") << 1.5 << QSize(300, 8) << small;
 }
 
-// Which source a texture fill takes its texels from, by the rules TextureSink states.
+// Whichever source a texture fill takes its texels from, by itself or forced to, it draws
+// the same pixels: each device pixel the texel under its centre, as the reference draws it.
 void tst_Raster::texelSourceAsAutomatic()
 {
     QFETCH(double, ratio);
     QFETCH(QSize, texture);
     QFETCH(RasterTuning, tuning);
-    QFETCH(TexelSource, source);
-    QImage image(100, 20, QImage::Format_RGB32);
-    RasterContext context(tuning);
-    const RasterTarget target{TargetPixels::Of(image), MakeDeviceMap(ratio, {}), image.rect(), &context.Tuning()};
+    const DeviceMap map = MakeDeviceMap(ratio, {});
     const QImage tile = Checker(texture.width(), texture.height());
-    QCOMPARE(TextureSink(target, tile, RasterContextPrivate::Of(context)).Source(), source);
+    const QSize size(100, 20);
+    const Polygons everywhere{{{-1, -1}, {1000, -1}, {1000, 1000}, {-1, 1000}}};
+    auto drawn = [&](TexelSource source) {
+        QImage image = Background(size);
+        RasterTuning forced = tuning;
+        forced.texels = source;
+        RasterContext context(forced);
+        RasterQueue queue(map, image.rect(), context);
+        queue.FillShape(everywhere, FillRule::EvenOdd, tile);
+        queue.Render(image, image.rect());
+        return image;
+    };
+    QImage expected = Background(size);
+    reference::FillPolygons({&expected, map, expected.rect()}, everywhere, FillRule::EvenOdd, tile);
+    for (const Forced& forced : sources)
+        if (drawn(forced.texels) != expected)
+            QFAIL(qPrintable(QString("drawn from %1, the fill differs from the reference").arg(forced.name)));
 }
 
 void tst_Raster::linesAndBordersMatchReference_data()
