@@ -61,7 +61,7 @@ struct Picture {
         const QPointF c[4] = {layout.topLeft(), layout.topRight(), layout.bottomRight(), layout.bottomLeft()};
         for (int i = 0; i < 4; ++i) {
             queue.StrokeLine(c[i].x(), c[i].y(), c[(i + 1) % 4].x(), c[(i + 1) % 4].y(), queue.Map().Thickness(1), 0xFF000000);
-            queue.StrokeFrame(c[i].x() - 3, c[i].y() - 3, 6, 6, queue.Map().Thickness(2), 0xFF000000);
+            queue.StrokeBorder(c[i].x() - 3, c[i].y() - 3, 6, 6, queue.Map().Thickness(2), 0xFF000000);
         }
     }
 };
@@ -136,15 +136,16 @@ void Stores(const RasterTuning& machine)
 void Sources(const RasterTuning& machine)
 {
     std::printf("\neach texel source by texture width (64 rows), on frames of 859x567 and 1920x1080 device pixels at\n"
-                "ratios 1, 1.5 and 2 (repeat: one repeat laid out on the device); ms a frame\n");
-    std::printf("%-12s %6s %9s %8s %8s %8s %9s\n", "frame", "width", "own rows", "repeat", "layout", "gather", "chosen");
-    const char* names[] = {"automatic", "own rows", "repeat", "layout", "gather"};
+                "ratios 1, 1.5 and 2 (repeat: one repeat placed on the device); ms a frame\n");
+    std::printf("%-12s %6s %9s %8s %8s %8s %9s\n", "frame", "width", "own rows", "repeat", "placed", "gather", "chosen");
+    const char* names[] = {"automatic", "own rows", "repeat", "placed", "gather"};
     for (const QSize device : {QSize(859, 567), QSize(1920, 1080)})
         for (double ratio : {1.0, 1.5, 2.0})
             for (int width : {4, 8, 16, 56, 256, 1024}) {
                 const Picture picture((QSizeF(device) / ratio).toSize(), ratio, Texture(width, 64));
                 std::vector<RasterTuning> tunings;
-                for (TexelSource source : {TexelSource::OwnRows, TexelSource::Period, TexelSource::Layout, TexelSource::Gather}) {
+                for (TexelSource source :
+                     {TexelSource::OwnRows, TexelSource::Period, TexelSource::Placement, TexelSource::Gather}) {
                     RasterTuning forced = machine;
                     forced.texels = source;
                     tunings.push_back(forced);
@@ -152,7 +153,7 @@ void Sources(const RasterTuning& machine)
                 const auto ms = TimeTunings(picture, tunings);
                 QImage probe(picture.size * ratio, QImage::Format_RGB32);
                 RasterContext context(machine);
-                const RasterTarget target{&probe, MakeDeviceMap(ratio, {}), probe.rect(), &context.Tuning()};
+                const RasterTarget target{TargetPixels::Of(probe), MakeDeviceMap(ratio, {}), probe.rect(), &context.Tuning()};
                 const TexelSource chosen = TextureSink(target, picture.texture, RasterContextPrivate::Of(context)).Source();
                 // Own rows serve only at ratio 1; elsewhere a fill forced to them gathers.
                 const QString frame = QString("%1x%2@%3").arg(device.width()).arg(device.height()).arg(ratio);

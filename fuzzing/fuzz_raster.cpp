@@ -1,7 +1,7 @@
 // The raster against its reference on any scene: a device pixel ratio and offset, a clip of
 // up to four rectangles, a band size, up to six calls (rectangle fills, polygon fills by
 // either rule with an opaque or a translucent texture, narrow or wider than the surface,
-// lines and frames of any thickness), and last the raster's tuning: its texel source, its
+// lines and borders of any thickness), and last the raster's tuning: its texel source, its
 // stores and its thresholds. Every pixel must agree.
 #include "FuzzSupport.h"
 
@@ -40,7 +40,7 @@ RasterTuning Tuning(std::uint8_t bits, bool streamed, int bandBytes)
     tuning.vectors = !(bits & 8);
     tuning.copyGuard = !(bits & 128);
     if (bits & 16)
-        tuning.layoutBytes = 0;
+        tuning.placementBytes = 0;
     if (bits & 32)
         tuning.narrowTexels = 0;
     if (bits & 64)
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 0: draw.FillRect(c.v[0], c.v[1], c.v[2], c.v[3], c.color | 0xFF000000); break;
             case 1: draw.FillPolygons(c.polygons, c.rule, textures[c.wide][c.opaque ? 0 : 1]); break;
             case 2: draw.Line(c.v[0], c.v[1], c.v[2], c.v[3], c.thickness, c.color); break;
-            default: draw.Frame(c.v[0], c.v[1], c.v[2] - 20, c.v[3] - 20, c.thickness, c.color); break;
+            default: draw.Border(c.v[0], c.v[1], c.v[2] - 20, c.v[3] - 20, c.thickness, c.color); break;
             }
     });
     Require(!difference, "the raster and the reference differ");

@@ -71,7 +71,7 @@ Status TGPGraphics::DrawRectangle(const TGPPen* pen, float x, float y, float wid
         return Ok;
     const double left = HeldToLimit(x), top = HeldToLimit(y);
     const double right = HeldToLimit(double(x) + width), bottom = HeldToLimit(double(y) + height);
-    queue->StrokeFrame(left, top, right - left, bottom - top, queue->Map().Thickness(pen->GetWidth()),
-                       qPremultiply(pen->GetColor()));
+    queue->StrokeBorder(left, top, right - left, bottom - top, queue->Map().Thickness(pen->GetWidth()),
+                        qPremultiply(pen->GetColor()));
     return Ok;
 }

@@ -46,11 +46,6 @@ std::vector<HalfSpace> BoxPlanes(double left, double top, double right, double b
 
 namespace {
 
-bool Within(Point2 p)
-{
-    return std::abs(p.x) <= coordinateLimit && std::abs(p.y) <= coordinateLimit;
-}
-
 // Whether any part of the segment from a to b lies within the square: Liang and Barsky's
 // test, the part of a + t (b - a), 0 <= t <= 1, on the inner side of each of its edges.
 bool Crosses(Point2 a, Point2 b)
@@ -99,15 +94,16 @@ Point2 OnEdgeBefore(Point2 beyond, Point2 base, double dx, double dy)
 
 bool ClipSegment(Point2& a, Point2& b)
 {
-    if (Within(a) && Within(b))
+    const bool fromWithin = WithinLimit({a.x, a.y}), toWithin = WithinLimit({b.x, b.y});
+    if (fromWithin && toWithin)
         return true;
     if (!Crosses(a, b))
         return false;
     const Point2 from = a, to = b;
     const double dx = to.x - from.x, dy = to.y - from.y;
-    if (!Within(to))
-        b = OnEdgeBefore(to, Within(from) ? from : to, dx, dy);
-    if (!Within(from))
-        a = OnEdgeBefore(from, Within(to) ? to : from, dx, dy);
+    if (!toWithin)
+        b = OnEdgeBefore(to, fromWithin ? from : to, dx, dy);
+    if (!fromWithin)
+        a = OnEdgeBefore(from, toWithin ? to : from, dx, dy);
     return true;
 }

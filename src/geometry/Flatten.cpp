@@ -12,17 +12,6 @@ namespace {
 // halving quarters a piece's distance from its chord.
 constexpr int maxDepth = 32;
 
-bool Finite(const Polygon& polygon)
-{
-    return std::all_of(polygon.begin(), polygon.end(), [](Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-}
-
-bool Within(const Polygon& polygon, double limit)
-{
-    return std::all_of(polygon.begin(), polygon.end(),
-                       [limit](Point2 p) { return std::abs(p.x) <= limit && std::abs(p.y) <= limit; });
-}
-
 void ClipToSquare(Polygon& polygon, double limit)
 {
     std::vector<Homogeneous> h;
@@ -40,19 +29,13 @@ void ClipToSquare(Polygon& polygon, double limit)
 
 Polygons FlattenPath(const Path& path, double flatness)
 {
-    const double tolerance2 = flatness * flatness;
-    // The curve lies in the hull of its control points, so their distance from the chord
-    // bounds the curve's.
-    auto flat = [tolerance2](const Point2(&q)[4]) {
-        return SquaredDistanceToSegment(q[1], q[0], q[3]) <= tolerance2
-            && SquaredDistanceToSegment(q[2], q[0], q[3]) <= tolerance2;
-    };
+    auto flat = [flatness](const Point2(&q)[4]) { return IsFlat(q, flatness); };
     auto point = [&](std::size_t i) { return Point2{path.points[i].x, path.points[i].y}; };
     Polygons polygons;
     for (Polygon& polygon : FlattenFigures<Point2>(path, point, flat, maxDepth)) {
-        if (!Finite(polygon))
+        if (!std::all_of(polygon.begin(), polygon.end(), [](Point2 p) { return Finite({p.x, p.y}); }))
             continue;
-        if (!Within(polygon, coordinateLimit))
+        if (!std::all_of(polygon.begin(), polygon.end(), [](Point2 p) { return WithinLimit({p.x, p.y}); }))
             ClipToSquare(polygon, coordinateLimit);
         if (polygon.size() >= 3)
             polygons.push_back(std::move(polygon));

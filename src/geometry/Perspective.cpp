@@ -1,5 +1,7 @@
 #include "geometry/Perspective.h"
 
+#include "geometry/Limit.h"
+
 #include <QPolygonF>
 #include <QTransform>
 
@@ -7,16 +9,6 @@
 #include <cmath>
 
 namespace {
-
-bool IsFinite(const Rect2f& r)
-{
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
-}
-
-bool IsFinite(const std::array<Point2f, 4>& points)
-{
-    return std::all_of(points.begin(), points.end(), [](Point2f p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-}
 
 // Whether the triangle abc is thinner than a thousandth of a pixel: no fill would show it,
 // and the map onto such corners is too ill-conditioned to evaluate.
@@ -33,9 +25,10 @@ bool Collinear(const Point2f& a, const Point2f& b, const Point2f& c)
 
 bool PerspectiveMap::FromRectToQuad(const Rect2f& source, const std::array<Point2f, 4>& corners, PerspectiveMap& map)
 {
-    if (!IsFinite(source) || !IsFinite(corners) || !(source.width > 0) || !(source.height > 0))
-        return false;
     const auto& [ul, ur, ll, lr] = corners;
+    if (!Finite({source.x, source.y, source.width, source.height, ul.x, ul.y, ur.x, ur.y, ll.x, ll.y, lr.x, lr.y})
+        || !(source.width > 0) || !(source.height > 0))
+        return false;
     if (Collinear(ul, ur, lr) || Collinear(ur, lr, ll) || Collinear(lr, ll, ul) || Collinear(ll, ul, ur))
         return false;
 

@@ -12,6 +12,10 @@ namespace {
 // that still fail at this depth straddle the horizon and are clipped away.
 constexpr int maxDepth = 24;
 
+// On points scaled to unit size, a million times below 2^-20, the least weight that such a
+// point within the limit has: only rounding at the cone's apex makes a point weigh less.
+constexpr double vanishingWeight = 1e-12;
+
 Point2 Project(const Homogeneous& h)
 {
     return {h.x / h.w, h.y / h.w};
@@ -25,9 +29,9 @@ bool OutsideLimit(const Point2 (&p)[4])
 }
 
 // Whether the chord may stand for the mapped cubic. With all weights positive the mapped
-// curve is a rational Bezier inside the hull of its projected control points, so the
-// control points' distance from the chord bounds the curve's. With all weights
-// non-positive the piece lies behind the horizon and is clipped away whatever replaces it.
+// curve is a rational Bezier inside the hull of its projected control points, which IsFlat
+// then bounds as it does a plain cubic's. With all weights non-positive the piece lies behind
+// the horizon and is clipped away whatever replaces it.
 bool ChordSuffices(const Homogeneous (&q)[4], double flatness)
 {
     const bool ahead = std::all_of(std::begin(q), std::end(q), [](const Homogeneous& h) { return h.w > 0; });
@@ -37,8 +41,7 @@ bool ChordSuffices(const Homogeneous (&q)[4], double flatness)
     // A hull wholly past one side of the limit cannot reach inside it, nor can its chord.
     if (OutsideLimit(p))
         return true;
-    const double tolerance = flatness * flatness;
-    return SquaredDistanceToSegment(p[1], p[0], p[3]) <= tolerance && SquaredDistanceToSegment(p[2], p[0], p[3]) <= tolerance;
+    return IsFlat(p, flatness);
 }
 
 } // namespace
@@ -72,7 +75,7 @@ bool WarpPath(Path& path, const std::array<Point2f, 4>& corners, const Rect2f& s
             for (const HalfSpace& plane : planes)
                 ClipPolygon(polygon, plane);
             // Inside the cone w bounds x and y, so a vanishing w is a vanishing point.
-            std::erase_if(polygon, [](const Homogeneous& h) { return !(h.w > 1e-12); });
+            std::erase_if(polygon, [](const Homogeneous& h) { return !(h.w > vanishingWeight); });
         }
         if (polygon.size() < 3)
             continue;

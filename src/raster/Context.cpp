@@ -28,30 +28,30 @@ const RasterTuning& RasterContext::Tuning() const
     return d->tuning;
 }
 
-const QImage* RasterContextPrivate::DeviceLayout(const QImage& texture, const DeviceMap& map, int width)
+const QImage* RasterContextPrivate::TexelPlacement(const QImage& texture, const DeviceMap& map, int width)
 {
     // A cache line wider than the rows it serves: rows as long as the target's would lie the
     // same distance from the target rows they are copied to, modulo 4 KiB, wherever the
     // texture's height times the row length is a multiple of it; at some distances copies
     // crawl (RasterTuning::copyGuard). Padded, only one row in 64 is at such a distance.
     constexpr int pad = 16;
-    if (qsizetype(width + pad) * texture.height() * 4 > tuning.layoutBytes)
+    if (qsizetype(width + pad) * texture.height() * 4 > tuning.placementBytes)
         return nullptr;
-    const LayoutKey key{texture.cacheKey(), map, width};
-    if (layout.isNull() || !(key == layoutKey)) {
-        layout = QImage(width + pad, texture.height(), texture.format());
-        if (layout.isNull())
+    const PlacementKey key{texture.cacheKey(), map, width};
+    if (placement.isNull() || !(key == placementKey)) {
+        placement = QImage(width + pad, texture.height(), texture.format());
+        if (placement.isNull())
             return nullptr;
         const int* texels = TexelColumns(map, texture.width(), 0, width);
         for (int y = 0; y < texture.height(); ++y) {
             const auto* source = reinterpret_cast<const quint32*>(texture.constScanLine(y));
-            auto* dest = reinterpret_cast<quint32*>(layout.scanLine(y));
+            auto* dest = reinterpret_cast<quint32*>(placement.scanLine(y));
             for (int x = 0; x < width; ++x)
                 dest[x] = source[texels[x]];
         }
-        layoutKey = key;
+        placementKey = key;
     }
-    return &layout;
+    return &placement;
 }
 
 const QImage* RasterContextPrivate::DevicePeriod(const QImage& texture, const DeviceMap& map, int width)
@@ -63,9 +63,9 @@ const QImage* RasterContextPrivate::DevicePeriod(const QImage& texture, const De
     // At least as many columns as a narrow texture is widened to, so that no run is shorter.
     const int narrow = tuning.narrowTexels;
     const int columns = whole * ((narrow + whole - 1) / whole);
-    if (qsizetype(columns) * texture.height() * 4 > tuning.layoutBytes)
+    if (qsizetype(columns) * texture.height() * 4 > tuning.placementBytes)
         return nullptr;
-    const LayoutKey key{texture.cacheKey(), map, width};
+    const PlacementKey key{texture.cacheKey(), map, width};
     if (!(key == periodKey)) {
         // Kept null for this key when the texels do not repeat exactly, as the rounding of
         // each column's centre may not.

@@ -23,15 +23,15 @@ public:
     RasterTuning tuning;
     ScanScratch scan;
 
-    // The texture's rows laid out on the device: in column x, for 0 <= x < width, the texel
+    // The texture's rows placed on the device: in column x, for 0 <= x < width, the texel
     // that device column shows under `map`, so that a span is one copy rather than one per
-    // repeat or a fetch per pixel. Null when it would take more than tuning.layoutBytes.
-    const QImage* DeviceLayout(const QImage& texture, const DeviceMap& map, int width);
+    // repeat or a fetch per pixel. Null when it would take more than tuning.placementBytes.
+    const QImage* TexelPlacement(const QImage& texture, const DeviceMap& map, int width);
 
-    // One repeat of the texture laid out on the device, or as many as make tuning.narrowTexels
+    // One repeat of the texture placed on the device, or as many as make tuning.narrowTexels
     // columns, when `map` puts a whole number of device pixels in each and they repeat
     // exactly: device column x, for 0 <= x < width, shows the texel in column x modulo the
-    // layout's width. Null when they do not, or a repeat is wider than half of `width`.
+    // period's width. Null when they do not, or a repeat is wider than half of `width`.
     const QImage* DevicePeriod(const QImage& texture, const DeviceMap& map, int width);
 
     // For each device column from `left` on, `width` of them, the texture column under its
@@ -42,16 +42,16 @@ public:
     quint32* GatherScratch(int pixels);
 
 private:
-    QImage layout;
-    struct LayoutKey {
+    QImage placement;
+    struct PlacementKey {
         qint64 texture = 0;
         DeviceMap map;
         int width = 0;
-        bool operator==(const LayoutKey&) const = default;
-    } layoutKey;
+        bool operator==(const PlacementKey&) const = default;
+    } placementKey;
 
     QImage period;
-    LayoutKey periodKey;
+    PlacementKey periodKey;
 
     std::vector<int> columns;
     struct ColumnsKey {

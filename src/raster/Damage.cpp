@@ -1,6 +1,7 @@
 #include "Damage_p.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <numeric>
 
@@ -171,7 +172,7 @@ double Cost(const std::vector<Columns>& columns, int rows, int rectPixels)
 namespace {
 
 // Whether every run of the row lies within one of the columns.
-bool Within(const std::vector<Columns>& columns, std::span<const Run> row)
+bool Holds(const std::vector<Columns>& columns, std::span<const Run> row)
 {
     std::size_t c = 0;
     for (const Run& run : row) {
@@ -181,6 +182,24 @@ bool Within(const std::vector<Columns>& columns, std::span<const Run> row)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+namespace {
+
+// What QRegion::setRects requires of the rectangles it takes as they are, y-x banded: in
+// bands of one top and one height, each band below the one before; within a band, left to
+// right with a gap between each two.
+[[maybe_unused]] bool Banded(std::span<const QRect> rects)
+{
+    for (std::size_t i = 1; i < rects.size(); ++i) {
+        const QRect &before = rects[i - 1], &r = rects[i];
+        const bool sameBand = r.top() == before.top() && r.bottom() == before.bottom() && r.left() > before.right() + 1;
+        if (!sameBand && r.top() <= before.bottom())
+            return false;
+    }
+    return std::all_of(rects.begin(), rects.end(), [](const QRect& r) { return !r.isEmpty(); });
 }
 
 } // namespace
@@ -205,7 +224,7 @@ QRegion DamageRegion(std::span<const Run> runs, int rectPixels)
             const int grownRows = runs[i].y - top + 1;
             // The row right below, within the columns, lowers the cost a row of a band that
             // rectangles cost anything for: only their heights grow.
-            if (rectPixels > 0 && filled > 0 && grownRows == rows + 1 && Within(columns, row)) {
+            if (rectPixels > 0 && filled > 0 && grownRows == rows + 1 && Holds(columns, row)) {
                 known = false;
             } else {
                 Unite(columns, row, grown);
@@ -238,6 +257,7 @@ QRegion DamageRegion(std::span<const Run> runs, int rectPixels)
             rects.insert(rects.end(), band.begin(), band.end());
         }
     }
+    assert(Banded(rects));
     QRegion region;
     region.setRects(rects.data(), int(rects.size()));
     return region;

@@ -1,9 +1,13 @@
 #include "raster/DeviceMap.h"
 
+#include <cassert>
+
 DeviceMap MakeDeviceMap(double ratio, QPointF offset)
 {
+    assert(ratio > 0 && ratio <= ratioLimit);
+    const double held = ratio > 0 ? std::min(ratio, ratioLimit) : 1;
     const QPoint whole(int(std::floor(offset.x())), int(std::floor(offset.y())));
-    return {ratio, whole, offset - QPointF(whole)};
+    return {held, whole, offset - QPointF(whole)};
 }
 
 DeviceMap DeviceMapOfPlace(double ratio, QPoint place)
@@ -14,10 +18,9 @@ DeviceMap DeviceMapOfPlace(double ratio, QPoint place)
 QRect DeviceMap::Area(QSize size) const
 {
     const QPointF offset = Offset();
-    // The device pixel boundary nearest to v, halves up.
-    auto nearest = [](double v) { return int(std::floor(v + 0.5)); };
-    const int left = nearest(offset.x()), top = nearest(offset.y());
-    const int right = nearest(offset.x() + size.width() * ratio), bottom = nearest(offset.y() + size.height() * ratio);
+    const int left = NearestBoundary(offset.x()), top = NearestBoundary(offset.y());
+    const int right = NearestBoundary(offset.x() + size.width() * ratio);
+    const int bottom = NearestBoundary(offset.y() + size.height() * ratio);
     return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
 }
 
@@ -25,7 +28,7 @@ QRegion DeviceMap::Cover(const QRegion& device) const
 {
     const QPointF offset = Offset();
     // Where a logical edge falls on the device, as Area places it.
-    auto edge = [&](int v, double from) { return int(std::floor(v * ratio + from + 0.5)); };
+    auto edge = [&](int v, double from) { return NearestBoundary(v * ratio + from); };
     // The last logical edge at or before device edge v, and the first at or after it: from
     // the quotient, moved until the edges themselves say so.
     auto before = [&](int v, double from) {

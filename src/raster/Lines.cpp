@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-Frame FrameOf(double x, double y, double width, double height, int thickness, const DeviceMap& map, const QRect& area)
+Border BorderOf(double x, double y, double width, double height, int thickness, const DeviceMap& map, const QRect& area)
 {
     const QRect r = area.translated(-map.origin).adjusted(-1, -1, 1, 1);
     const double half = thickness / 2.0;
@@ -14,10 +14,10 @@ Frame FrameOf(double x, double y, double width, double height, int thickness, co
     const int outerTop = rowAt(y, -half), outerBottom = rowAt(y + height, half);
     const int innerLeft = std::max(columnAt(x, half), outerLeft), innerRight = std::min(columnAt(x + width, -half), outerRight);
     const int innerTop = std::max(rowAt(y, half), outerTop), innerBottom = std::min(rowAt(y + height, -half), outerBottom);
-    Frame frame;
+    Border border;
     auto add = [&](int left, int top, int right, int bottom) {
         if (right > left && bottom > top)
-            frame.parts[frame.count++] = QRect(left, top, right - left, bottom - top).translated(map.origin);
+            border.parts[border.count++] = QRect(left, top, right - left, bottom - top).translated(map.origin);
     };
     if (innerLeft >= innerRight || innerTop >= innerBottom) {
         add(outerLeft, outerTop, outerRight, outerBottom);
@@ -27,5 +27,5 @@ Frame FrameOf(double x, double y, double width, double height, int thickness, co
         add(outerLeft, innerTop, innerLeft, innerBottom);
         add(innerRight, innerTop, outerRight, innerBottom);
     }
-    return frame;
+    return border;
 }

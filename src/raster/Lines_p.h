@@ -23,13 +23,13 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
 // thickness / 2, on every side (the outer side included on the left and top, the inner one
 // on the right and bottom), so that each band is `thickness` pixels wide. Up to four
 // device rectangles, held to within a pixel of `area`; `count` says how many.
-struct Frame {
+struct Border {
     std::array<QRect, 4> parts;
     int count = 0;
 
-    bool operator==(const Frame&) const = default;
+    bool operator==(const Border&) const = default;
 };
-Frame FrameOf(double x, double y, double width, double height, int thickness, const DeviceMap& map, const QRect& area);
+Border BorderOf(double x, double y, double width, double height, int thickness, const DeviceMap& map, const QRect& area);
 
 namespace line {
 
@@ -76,9 +76,6 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
     int last = PixelAt(u2, uLow, uHigh);
     const double slope = u2 > u1 ? (v2 - v1) / (u2 - u1) : 0;
     const double shift = (1 - thickness) / 2.0;
-    // Where the line is within the area across its axis, give or take its thickness and two
-    // pixels: a band of rows leaves a flat line few columns. Only for ends within
-    // deviceLimit, where this is exact to far less than a pixel.
     const line::Blocks<Sink> blocks{steep, thickness, vLow, vHigh, map.origin, sink};
     if (slope == 0) {
         // Upright: the same pixels across all along, one block.
@@ -87,6 +84,9 @@ void WalkLine(double x1, double y1, double x2, double y2, int thickness, const D
             blocks.Put(first, int(across), last - first);
         return;
     }
+    // Along the axis, only where the line is within the area across it, give or take its
+    // thickness and two pixels: a band of rows leaves a flat line few columns. Only for ends
+    // within deviceLimit, where this is exact to far less than a pixel.
     if (std::max({std::abs(u1), std::abs(u2), std::abs(v1), std::abs(v2)}) <= deviceLimit) {
         const double margin = 2 + thickness;
         const double a = u1 + (vLow - margin - v1) / slope, b = u1 + (vHigh + margin - v1) / slope;

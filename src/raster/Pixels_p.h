@@ -15,7 +15,7 @@ namespace pixels {
 
 // How one target's runs are written.
 struct Stores {
-    // Past the caches: no line is read in to be written, which a frame larger than the
+    // Past the caches: no line is read in to be written, which a picture larger than the
     // caches would otherwise do for each. FenceStreams() must follow the last such run before
     // anything reads the pixels.
     bool stream = false;
@@ -101,7 +101,7 @@ inline void OverRun(quint32* dest, const quint32* source, int count)
 }
 
 // One colour over a run: filled where opaque.
-inline void Paint(const Stores& stores, quint32* dest, int count, quint32 color)
+inline void Blend(const Stores& stores, quint32* dest, int count, quint32 color)
 {
     const quint32 alpha = color >> 24;
     if (alpha == 255)

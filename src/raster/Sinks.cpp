@@ -24,6 +24,11 @@ quint32* RowOf(uchar* bits, qsizetype stride, int y)
     });
 }
 
+// Own rows need nothing prepared, but only serve at ratio 1 on whole pixels, and a narrow
+// texture's rows make copies that cost more in calls than a placement costs in reads. One
+// repeat placed on the device is far less to keep in the core's cache beside the band than a
+// placement across the whole target, which serves where no repeat is whole device pixels.
+// The constructor falls back from each to the next where it would be too large.
 TexelSource ChooseTexelSource(const RasterTuning& tuning, const QImage& texture, bool whole)
 {
     if (tuning.texels == TexelSource::OwnRows)
@@ -37,8 +42,8 @@ TexelSource ChooseTexelSource(const RasterTuning& tuning, const QImage& texture,
 
 SolidSink::SolidSink(const RasterTarget& target, quint32 premultiplied)
     : target(target)
-    , bits(target.image->bits())
-    , stride(target.image->bytesPerLine())
+    , bits(target.pixels.bits)
+    , stride(target.pixels.stride)
     , color(premultiplied)
     , stores(pixels::Stores::Of(*target.tuning, target.stream))
 {
@@ -49,7 +54,7 @@ void SolidSink::Row(int y, std::span<const Span> spans)
     assert(WithinClip(target.clip, y, spans));
     quint32* row = RowOf(bits, stride, y);
     for (const Span& s : spans)
-        pixels::Paint(stores, row + s.x, s.width, color);
+        pixels::Blend(stores, row + s.x, s.width, color);
 }
 
 void FillDeviceRect(const RasterTarget& target, const QRect& rect, quint32 premultiplied)
@@ -61,8 +66,8 @@ void FillDeviceRect(const RasterTarget& target, const QRect& rect, quint32 premu
 
 TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, RasterContextPrivate& context)
     : target(target)
-    , bits(target.image->bits())
-    , stride(target.image->bytesPerLine())
+    , bits(target.pixels.bits)
+    , stride(target.pixels.stride)
     , textureHeight(texture.height())
     , map(target.map)
     , whole(map.ratio == 1 && map.fraction.isNull())
@@ -70,18 +75,18 @@ TextureSink::TextureSink(const RasterTarget& target, const QImage& texture, Rast
     , stores(pixels::Stores::Of(*target.tuning, target.stream))
     , source(texels::Repeating(texture, map.origin.x()))
 {
-    const int width = target.image->width();
+    const int width = target.pixels.size.width();
     texelSource = ChooseTexelSource(context.tuning, texture, whole);
     if (texelSource == TexelSource::Period) {
         if (const QImage* period = context.DevicePeriod(texture, map, width)) {
             source.emplace<texels::Repeating>(*period, 0);
             return;
         }
-        texelSource = TexelSource::Layout;
+        texelSource = TexelSource::Placement;
     }
-    if (texelSource == TexelSource::Layout) {
-        if (const QImage* layout = context.DeviceLayout(texture, map, width)) {
-            source.emplace<texels::Layout>(*layout);
+    if (texelSource == TexelSource::Placement) {
+        if (const QImage* placement = context.TexelPlacement(texture, map, width)) {
+            source.emplace<texels::Placement>(*placement);
             return;
         }
         texelSource = whole ? TexelSource::OwnRows : TexelSource::Gather;
@@ -130,8 +135,8 @@ void TextureSink::Row(int y, std::span<const Span> spans)
 }
 
 FaceSink::FaceSink(const RasterTarget& target, const QRect& face, quint32 opaque, SpanSink& above, bool aboveOpaque)
-    : bits(target.image->bits())
-    , stride(target.image->bytesPerLine())
+    : bits(target.pixels.bits)
+    , stride(target.pixels.stride)
     , face(face.intersected(target.clip))
     , color(opaque)
     , above(above)

@@ -27,7 +27,7 @@ public:
             return;
         }
         for (int r = 0; r < height; ++r, dest += step)
-            pixels::Paint(stores, dest, width, color);
+            pixels::Blend(stores, dest, width, color);
     }
 
 private:
@@ -44,13 +44,8 @@ void FillDeviceRect(const RasterTarget& target, const QRect& rect, quint32 premu
 // A texture repeated from logical (0, 0) in both directions, one texel covering ratio x ratio
 // device pixels: device pixel (x, y) shows the texel under its centre. An RGB32 texture is
 // copied, a premultiplied ARGB32 one drawn over the pixels. Its texels come from the source
-// RasterTuning forces, or else: at ratio 1 on whole pixels, its own rows, unless it is
-// narrow, when copies as short as its rows cost more than a layout on the device; otherwise
-// one repeat laid out on the device, widened to a run of at least 32 pixels, where a repeat
-// is a whole number of device pixels: far less to keep in the core's cache beside the band
-// than the layout across the whole target, which serves elsewhere; and where that would be
-// too large, at ratio 1 its own rows, elsewhere the texel of each device column looked up in
-// turn.
+// RasterTuning forces, or else from the one that costs least for this texture on this map
+// (Sinks.cpp); every source draws the same pixels, so the choice is only one of speed.
 class TextureSink final : public SpanSink {
 public:
     // `texture` must outlive the sink; the context keeps what the sink prepares.
@@ -86,8 +81,8 @@ private:
     bool opaque;
     pixels::Stores stores;
     TexelSource texelSource = TexelSource::Automatic;
-    // A repeat laid out on the device is a texture with rows of its own.
-    std::variant<texels::Repeating, texels::Layout, texels::Gather> source;
+    // A repeat placed on the device is a texture with rows of its own.
+    std::variant<texels::Repeating, texels::Placement, texels::Gather> source;
     // The last row handed and its texel row: rows mostly come one after another.
     int lastRow = 0, lastTexelRow = -1;
 };

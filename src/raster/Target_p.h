@@ -1,5 +1,5 @@
-// Where raster drawing lands: a 32-bit image, how logical coordinates fall on its pixels,
-// and which of its pixels may be written; and the rules that put an edge on device pixels.
+// Where raster drawing lands: 32-bit pixels, how logical coordinates fall on them, and which
+// of them may be written; and the rules that put an edge on device pixels.
 #pragma once
 
 #include "raster/DeviceMap.h"
@@ -11,17 +11,26 @@
 
 #include <algorithm>
 
-// coordinateLimit on the device, at device pixel ratios up to 16: row and column numbers
-// within it fit an int many times over, and a scan's arithmetic in doubles stays exact to far
-// less than a pixel.
-inline constexpr double deviceLimit = 16 * coordinateLimit;
+// coordinateLimit on the device, at device pixel ratios up to ratioLimit (DeviceMap.h): row
+// and column numbers within it fit an int many times over, and a scan's arithmetic in doubles
+// stays exact to far less than a pixel.
+inline constexpr double deviceLimit = ratioLimit * coordinateLimit;
+
+// The pixels themselves, RGB32 or premultiplied ARGB32: all the sinks read of an image.
+struct TargetPixels {
+    uchar* bits = nullptr; // row 0, column 0
+    qsizetype stride = 0;  // bytes from one row to the next
+    QSize size;
+
+    static TargetPixels Of(QImage& image) { return {image.bits(), image.bytesPerLine(), image.size()}; }
+};
 
 struct RasterTarget {
-    QImage* image = nullptr; // RGB32 or premultiplied ARGB32
+    TargetPixels pixels;
     DeviceMap map;
-    QRect clip;                           // the device pixels that may be written, within the image
+    QRect clip;                           // the device pixels that may be written, within the size
     const RasterTuning* tuning = nullptr; // how its runs are written
-    // Whether long runs are written past the processor's caches: for a frame larger than
+    // Whether long runs are written past the processor's caches: for a picture larger than
     // they are, whose lines would leave them before anything reads them again.
     bool stream = false;
 };
@@ -35,10 +44,9 @@ inline int PixelAt(double v, double low, double high)
     return t + (c > t);
 }
 
-// The device pixel boundary nearest to v, halves up, with v held to [low, high] first: where
-// Qt puts a widget's edges on the device, and QPainter a filled rectangle's. It differs from
-// PixelAt only where v lies on a pixel centre.
+// The device pixel boundary nearest to v (DeviceMap::NearestBoundary), with v held to
+// [low, high] first. It differs from PixelAt only where v lies on a pixel centre.
 inline int EdgeAt(double v, double low, double high)
 {
-    return int(std::floor(std::min(std::max(v, low), high) + 0.5));
+    return DeviceMap::NearestBoundary(std::min(std::max(v, low), high));
 }

@@ -12,7 +12,7 @@ namespace texels {
 
 // Rows whose columns repeat across the device, a run for each repeat across the span, where
 // device column x shows column x - dx: the texture's own rows at ratio 1 on whole pixels
-// (TexelSource::OwnRows), or one repeat laid out on the device (TexelSource::Period).
+// (TexelSource::OwnRows), or one repeat placed on the device (TexelSource::Period).
 class Repeating {
 public:
     Repeating(const QImage& texture, int dx)
@@ -44,13 +44,13 @@ private:
     int width, dx;
 };
 
-// The texture's rows laid out on the device (RasterContextPrivate::DeviceLayout): column x holds
-// the texel device column x shows, so that a span is one run.
-class Layout {
+// The texture's rows placed on the device (RasterContextPrivate::TexelPlacement): column x
+// holds the texel device column x shows, so that a span is one run.
+class Placement {
 public:
-    explicit Layout(const QImage& layout)
-        : bits(layout.constBits())
-        , stride(layout.bytesPerLine())
+    explicit Placement(const QImage& placement)
+        : bits(placement.constBits())
+        , stride(placement.bytesPerLine())
     {
     }
 

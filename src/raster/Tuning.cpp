@@ -4,6 +4,7 @@
 #include <cpuid.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -31,7 +32,10 @@ bool MadeByAmd()
 // reports it; 0 when it does not.
 qsizetype CacheBytes(int level)
 {
-    for (int index = 0; index < 8; ++index) {
+    // More than the kernel lists for any processor: data and instruction caches of two
+    // levels, a third and a fourth.
+    constexpr int cacheIndexes = 8;
+    for (int index = 0; index < cacheIndexes; ++index) {
         const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/";
         std::ifstream levelFile(dir + "level"), typeFile(dir + "type"), sizeFile(dir + "size");
         int l = 0;
@@ -53,9 +57,14 @@ qsizetype CacheBytes(int level)
 
 RasterTuning RasterTuning::ForThisMachine()
 {
+    // No processor's second-level cache is smaller: a lesser reading is taken to be wrong,
+    // and the default band kept.
+    constexpr qsizetype smallestCoreCache = 64 << 10;
+    // The largest band that ./bench's row of bands measures: beyond it no gain is known.
+    constexpr qsizetype largestBand = 8 << 20;
     RasterTuning tuning;
-    if (const qsizetype core = CacheBytes(2); core >= (64 << 10))
-        tuning.bandBytes = int(std::min<qsizetype>(core, 8 << 20));
+    if (const qsizetype core = CacheBytes(2); core >= smallestCoreCache)
+        tuning.bandBytes = int(std::min(core, largestBand));
     if (const qsizetype last = CacheBytes(3); last > 0)
         tuning.streamBytes = 2 * last;
     tuning.copyGuard = MadeByAmd();

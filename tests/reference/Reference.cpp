@@ -111,7 +111,7 @@ void Line(const Target& target, double x1, double y1, double x2, double y2, int 
     });
 }
 
-void Frame(const Target& target, double x, double y, double width, double height, int thickness, quint32 premultiplied)
+void Border(const Target& target, double x, double y, double width, double height, int thickness, quint32 premultiplied)
 {
     const DeviceMap& m = target.map;
     const double half = thickness / 2.0;
@@ -142,9 +142,9 @@ public:
     {
         queue.StrokeLine(x1, y1, x2, y2, thickness, color);
     }
-    void Frame(double x, double y, double w, double h, int thickness, quint32 color) override
+    void Border(double x, double y, double w, double h, int thickness, quint32 color) override
     {
-        queue.StrokeFrame(x, y, w, h, thickness, color);
+        queue.StrokeBorder(x, y, w, h, thickness, color);
     }
 
 private:
@@ -169,9 +169,9 @@ public:
     {
         reference::Line(target, x1, y1, x2, y2, thickness, color);
     }
-    void Frame(double x, double y, double w, double h, int thickness, quint32 color) override
+    void Border(double x, double y, double w, double h, int thickness, quint32 color) override
     {
-        reference::Frame(target, x, y, w, h, thickness, color);
+        reference::Border(target, x, y, w, h, thickness, color);
     }
 
 private:

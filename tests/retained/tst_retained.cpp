@@ -30,7 +30,7 @@ struct Scene {
             const Point2 a = corners[i], b = corners[(i + 1) % 4];
             queue.StrokeLine(a.x, a.y, b.x, b.y, queue.Map().Thickness(1), 0xFF000000);
         }
-        queue.StrokeFrame(corners[0].x - 3, corners[0].y - 3, 6, 6, queue.Map().Thickness(2), 0xFF000000);
+        queue.StrokeBorder(corners[0].x - 3, corners[0].y - 3, 6, 6, queue.Map().Thickness(2), 0xFF000000);
     }
 };
 

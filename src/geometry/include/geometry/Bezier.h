@@ -30,6 +30,14 @@ inline double SquaredDistanceToSegment(Point2 p, Point2 a, Point2 b)
     return ex * ex + ey * ey;
 }
 
+// Whether the chord of the cubic q may stand for it within `flatness`: the curve lies in the
+// hull of its control points, so their distance from the chord bounds the curve's.
+inline bool IsFlat(const Point2 (&q)[4], double flatness)
+{
+    const double tolerance2 = flatness * flatness;
+    return SquaredDistanceToSegment(q[1], q[0], q[3]) <= tolerance2 && SquaredDistanceToSegment(q[2], q[0], q[3]) <= tolerance2;
+}
+
 // Appends the ends of the chords that stand for the cubic q, its start left out: a piece is
 // halved until `flat(piece)` holds, or `depth` halvings are spent.
 template <class P, class Flat>

@@ -13,12 +13,16 @@
 #include <algorithm>
 #include <cmath>
 
+// The most device pixels per logical pixel a map takes: sixteen times what today's densest
+// screens have, and as far as the raster's device arithmetic is exact (deviceLimit).
+inline constexpr double ratioLimit = 16;
+
 // Device pixels of a logical point: device = logical × ratio + offset. The offset is kept as
 // whole device pixels (`origin`) and the fraction left over, and the raster works relative to
 // the origin: at ratio 1 on a whole-pixel offset its arithmetic is then the logical one, and
 // so are its pixels.
 struct DeviceMap {
-    double ratio = 1; // device pixels per logical pixel, > 0
+    double ratio = 1; // device pixels per logical pixel, > 0 and at most ratioLimit
     QPoint origin;    // the whole device pixels of the offset
     QPointF fraction; // the rest of the offset, in device pixels, each in [0, 1)
 
@@ -33,8 +37,12 @@ struct DeviceMap {
     // A pen `width` logical pixels wide, in whole device pixels: at least one.
     int Thickness(double width) const { return std::max(1, int(std::lround(width * ratio))); }
 
+    // The device pixel boundary nearest to device place v, halves up: where Qt puts a
+    // widget's edges on the device, and QPainter a filled rectangle's.
+    static int NearestBoundary(double v) { return int(std::floor(v + 0.5)); }
+
     // The device pixels of a surface `size` logical pixels large: its edges where Qt puts a
-    // widget's, each on its nearest device pixel boundary, halves up.
+    // widget's, each on its NearestBoundary.
     QRect Area(QSize size) const;
     // The fewest logical pixels that cover the device pixels `device`, their edges placed as
     // Area places a surface's.
@@ -45,7 +53,9 @@ struct DeviceMap {
     bool operator==(const DeviceMap&) const = default;
 };
 
-// The map whose offset is `offset` device pixels, split as DeviceMap keeps it.
+// The map whose offset is `offset` device pixels, split as DeviceMap keeps it. A ratio beyond
+// (0, ratioLimit] stops a debug build; a release build holds it to ratioLimit, or to 1 where
+// it is not above 0.
 DeviceMap MakeDeviceMap(double ratio, QPointF offset);
 
 // The map of a surface that lies `place` logical pixels into a store of `ratio` device pixels

@@ -3,7 +3,7 @@
 // cache; the picture is as if each call were made at once, in order. A clip of several
 // rectangles is drawn rectangle by rectangle. A texture fill queued right after a rectangle
 // fill takes that rectangle as its face: the two are rendered in one pass, which writes each
-// pixel once. The bands' size and whether the frame is written past the caches are the
+// pixel once. The bands' size and whether the picture is written past the caches are the
 // context's tuning.
 //
 // Every coordinate a call takes is logical, finite and within coordinateLimit
@@ -53,9 +53,9 @@ public:
     // The line from (x1, y1) to (x2, y2), `thickness` device pixels thick, and the outline of
     // a rectangle drawn so wide centred on its edges (Lines_p.h), in a premultiplied colour.
     void StrokeLine(double x1, double y1, double x2, double y2, int thickness, quint32 premultiplied);
-    void StrokeFrame(double x, double y, double width, double height, int thickness, quint32 premultiplied);
+    void StrokeBorder(double x, double y, double width, double height, int thickness, quint32 premultiplied);
 
-    // Renders what is queued on `image` (32-bit, laid out as the map says), on the device
+    // Renders what is queued on `image` (32-bit, its pixels where the map puts them), on the device
     // pixels of `within` that lie in the area. The queue keeps its calls, and may be rendered
     // again.
     void Render(QImage& image, const QRegion& within) const;

@@ -9,11 +9,11 @@
 
 // Where a texture fill takes the texels of a span from (Texels_p.h).
 enum class TexelSource {
-    Automatic, // each fill chooses by the rules of TextureSink (Sinks_p.h)
+    Automatic, // each fill chooses the one that costs least (TextureSink, Sinks.cpp)
     OwnRows,   // the texture's own rows, a run for each repeat; only at ratio 1 on whole pixels
-    Period,    // one repeat of the texture laid out on the device, a run for each repeat; only
-               // where a repeat is a whole number of device pixels, elsewhere the layout
-    Layout,    // the texture's rows laid out on the device across the target, a run a span
+    Period,    // one repeat of the texture placed on the device, a run for each repeat; only
+               // where a repeat is a whole number of device pixels, elsewhere the placement
+    Placement, // the texture's rows placed on the device across the target, a run a span
     Gather,    // each device pixel's texel looked up in turn
 };
 
@@ -21,21 +21,21 @@ struct RasterTuning {
     // Pixel bytes of a band, the rows drawn whole before the next: the per-core cache, which
     // smaller bands do not fill and larger ones overflow.
     int bandBytes = 512 << 10;
-    // Frames of this many pixel bytes or more are written past the caches: twice the
-    // last-level cache, so that no line written would still be in it when the frame is read,
+    // Pictures of this many pixel bytes or more are written past the caches: twice the
+    // last-level cache, so that no line written would still be in it when the picture is read,
     // and a cached store would read each line from memory before writing it.
     qsizetype streamBytes = qsizetype(64) << 20;
-    // The largest texture laid out on the device.
-    qsizetype layoutBytes = 16 << 20;
-    // At ratio 1 on whole pixels, a texture narrower than this is laid out on the device, a
+    // The largest texture placed on the device.
+    qsizetype placementBytes = 16 << 20;
+    // At ratio 1 on whole pixels, a texture narrower than this is placed on the device, a
     // repeat widened to at least as many pixels: copies shorter than two cache lines cost
-    // more in calls than the layout costs in reads.
+    // more in calls than the placement costs in reads.
     int narrowTexels = 32;
     // Copies whose destination lies within a cache line past their source modulo 4 KiB go
     // through vector moves: AMD's processors copy those up to five times slower with the C
-    // library's `rep movsb`. The layouts on the device keep most of their rows off those
-    // distances on every processor (RasterContextPrivate::DeviceLayout); this catches the rest, and
-    // the texture's own rows, which lie where the texture was decoded.
+    // library's `rep movsb`. The placements on the device keep most of their rows off those
+    // distances on every processor (RasterContextPrivate::TexelPlacement); this catches the
+    // rest, and the texture's own rows, which lie where the texture was decoded.
     bool copyGuard = true;
     // SSE2 moves and streaming stores; without them the same in plain C++.
     bool vectors = true;
