@@ -5,17 +5,6 @@
 #include "geometry/Limit.h"
 #include "raster/Queue.h"
 
-#include <algorithm>
-#include <cmath>
-
-namespace {
-
-bool Finite(std::initializer_list<float> values)
-{
-    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
-}
-
-} // namespace
 
 TGPGraphics::TGPGraphics(HDC hdc)
     : hdc(hdc)
