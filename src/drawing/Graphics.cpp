@@ -5,7 +5,6 @@
 #include "geometry/Limit.h"
 #include "raster/Queue.h"
 
-
 TGPGraphics::TGPGraphics(HDC hdc)
     : hdc(hdc)
 {
