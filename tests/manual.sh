@@ -32,6 +32,7 @@ facts=(
   "The window keeps at least 200"
   "on a screen too small for its designed size it opens as large as fits"
   "It opens centred on the primary screen, wherever that screen lies among others"
+  "keeps its size when moved to a screen of another scale"
   "the first picture is laid out for the size the desktop gives the window"
   "SIGTERM, SIGINT (Ctrl+C)"
   "SIGHUP"
