@@ -27,7 +27,7 @@ QImage Texture(int width, int height)
     return image;
 }
 
-// The panel's first paint on a frame of `size` logical pixels: its face, the ellipse laid
+// The panel's first paint, a picture of `size` logical pixels: its face, the ellipse laid
 // out at half its size, the outline and the handles.
 struct Picture {
     QSize size;
@@ -48,11 +48,11 @@ struct Picture {
         ellipse = FlattenPath(path, 0.25);
     }
 
-    void Draw(QImage& frame, RasterContext& context) const
+    void Draw(QImage& surface, RasterContext& context) const
     {
-        RasterQueue queue(MakeDeviceMap(ratio, {}), frame.rect(), context);
+        RasterQueue queue(MakeDeviceMap(ratio, {}), surface.rect(), context);
         Record(queue);
-        queue.Render(frame, frame.rect());
+        queue.Render(surface, surface.rect());
     }
     void Record(RasterQueue& queue) const
     {
@@ -66,18 +66,18 @@ struct Picture {
     }
 };
 
-// Times the picture drawn with each tuning in turn, each into a frame of its own.
+// Times the picture drawn with each tuning in turn, each onto a surface of its own.
 std::vector<double> TimeTunings(const Picture& picture, const std::vector<RasterTuning>& tunings)
 {
-    std::vector<QImage> frames;
+    std::vector<QImage> surfaces;
     std::vector<RasterContext> contexts;
     for (const RasterTuning& tuning : tunings) {
-        frames.emplace_back(picture.size * picture.ratio, QImage::Format_RGB32);
+        surfaces.emplace_back(picture.size * picture.ratio, QImage::Format_RGB32);
         contexts.emplace_back(tuning);
     }
     Runs runs;
     for (std::size_t i = 0; i < tunings.size(); ++i)
-        runs.push_back({std::to_string(i), [&, i] { picture.Draw(frames[i], contexts[i]); }});
+        runs.push_back({std::to_string(i), [&, i] { picture.Draw(surfaces[i], contexts[i]); }});
     const auto medians = Interleave(rounds, runs);
     std::vector<double> ms;
     for (std::size_t i = 0; i < tunings.size(); ++i)
@@ -93,15 +93,15 @@ const char* YesNo(bool b)
 void Copies(const RasterTuning& machine)
 {
     const int width = 3840, height = 2160, sourceRows = 64;
-    std::printf("\ncopies of %d-pixel rows into a frame of %d, from a %d-row source, by how far each row lies past its\n"
-                "source modulo 4 KiB; ms a frame (this machine guards such copies: %s)\n",
+    std::printf("\ncopies of %d-pixel rows into a picture of %d, from a %d-row source, by how far each row lies past its\n"
+                "source modulo 4 KiB; ms a picture (this machine guards such copies: %s)\n",
                 width, height, sourceRows, YesNo(machine.copyGuard));
     std::printf("%8s %8s %8s %10s %9s %15s\n", "apart", "memcpy", "guarded", "plain C++", "streamed", "guarded/memcpy");
-    std::vector<quint32> frame(std::size_t(width) * height + 1024), source(std::size_t(width) * sourceRows + 1024);
+    std::vector<quint32> surface(std::size_t(width) * height + 1024), source(std::size_t(width) * sourceRows + 1024);
     for (int apart : {0, 4, 8, 16, 28, 32, 60, 64, 128, 2048}) {
         // Rows of the same length keep the distance of the first from row to row.
-        const auto from = quintptr(source.data()), to = quintptr(frame.data());
-        quint32* const dest = frame.data() + ((from + quintptr(apart) - to) % 4096) / 4;
+        const auto from = quintptr(source.data()), to = quintptr(surface.data());
+        quint32* const dest = surface.data() + ((from + quintptr(apart) - to) % 4096) / 4;
         const auto copyAll = [&](const pixels::Stores& stores) {
             for (int y = 0; y < height; ++y)
                 stores.Copy(dest + std::size_t(y) * width, source.data() + std::size_t(y % sourceRows) * width, width);
@@ -119,9 +119,9 @@ void Copies(const RasterTuning& machine)
 
 void Stores(const RasterTuning& machine)
 {
-    std::printf("\nthe first paint cached and streamed, by frame size; ms a frame (this machine streams from %lld MiB)\n",
+    std::printf("\nthe first paint cached and streamed, by picture size; ms a picture (this machine streams from %lld MiB)\n",
                 static_cast<long long>(machine.streamBytes >> 20));
-    std::printf("%-12s %8s %9s %17s %8s\n", "frame", "cached", "streamed", "streamed/cached", "chosen");
+    std::printf("%-12s %8s %9s %17s %8s\n", "picture", "cached", "streamed", "streamed/cached", "chosen");
     for (const QSize size : {QSize(859, 567), QSize(1920, 1080), QSize(3840, 2160), QSize(7680, 4320)}) {
         RasterTuning cached = machine, streamed = machine;
         cached.streamBytes = std::numeric_limits<qsizetype>::max();
@@ -135,9 +135,9 @@ void Stores(const RasterTuning& machine)
 
 void Sources(const RasterTuning& machine)
 {
-    std::printf("\neach texel source by texture width (64 rows), on frames of 859x567 and 1920x1080 device pixels at\n"
-                "ratios 1, 1.5 and 2 (repeat: one repeat placed on the device); ms a frame\n");
-    std::printf("%-12s %6s %9s %8s %8s %8s %9s\n", "frame", "width", "own rows", "repeat", "placed", "gather", "chosen");
+    std::printf("\neach texel source by texture width (64 rows), on pictures of 859x567 and 1920x1080 device pixels at\n"
+                "ratios 1, 1.5 and 2 (repeat: one repeat placed on the device); ms a picture\n");
+    std::printf("%-12s %6s %9s %8s %8s %8s %9s\n", "picture", "width", "own rows", "repeat", "placed", "gather", "chosen");
     const char* names[] = {"automatic", "own rows", "repeat", "placed", "gather"};
     for (const QSize device : {QSize(859, 567), QSize(1920, 1080)})
         for (double ratio : {1.0, 1.5, 2.0})
@@ -156,8 +156,8 @@ void Sources(const RasterTuning& machine)
                 const RasterTarget target{TargetPixels::Of(probe), MakeDeviceMap(ratio, {}), probe.rect(), &context.Tuning()};
                 const TexelSource chosen = TextureSink(target, picture.texture, RasterContextPrivate::Of(context)).Source();
                 // Own rows serve only at ratio 1; elsewhere a fill forced to them gathers.
-                const QString frame = QString("%1x%2@%3").arg(device.width()).arg(device.height()).arg(ratio);
-                std::printf("%-12s %6d %9s %8.3f %8.3f %8.3f %9s\n", qPrintable(frame), width,
+                const QString name = QString("%1x%2@%3").arg(device.width()).arg(device.height()).arg(ratio);
+                std::printf("%-12s %6d %9s %8.3f %8.3f %8.3f %9s\n", qPrintable(name), width,
                             ratio == 1 ? qPrintable(QString::number(ms[0], 'f', 3)) : "-", ms[1], ms[2], ms[3],
                             names[int(chosen)]);
             }
@@ -165,8 +165,8 @@ void Sources(const RasterTuning& machine)
 
 void Bands(const RasterTuning& machine)
 {
-    std::printf("\nbands by size, the first paint; ms a frame (this machine's bands: %d KiB)\n", machine.bandBytes >> 10);
-    std::printf("%-12s", "frame");
+    std::printf("\nbands by size, the first paint; ms a picture (this machine's bands: %d KiB)\n", machine.bandBytes >> 10);
+    std::printf("%-12s", "picture");
     const int sizes[] = {128 << 10, 256 << 10, 512 << 10, 1 << 20, 2 << 20, 8 << 20};
     for (int bytes : sizes)
         std::printf(" %7d K", bytes >> 10);
@@ -191,9 +191,9 @@ void Bands(const RasterTuning& machine)
 RectangleCost MeasureRepaintRectangles()
 {
     const Picture picture(QSize(1920, 1080), 1, Texture(64, 64));
-    QImage frame(picture.size, QImage::Format_RGB32);
+    QImage surface(picture.size, QImage::Format_RGB32);
     RasterContext context;
-    RasterQueue queue(MakeDeviceMap(1, {}), frame.rect(), context);
+    RasterQueue queue(MakeDeviceMap(1, {}), surface.rect(), context);
     picture.Record(queue);
     // Over the upper left of the shape, its edge and the face beside it.
     const QPoint corner(int(picture.layout.left()) - 64, int(picture.layout.top()));
@@ -201,7 +201,7 @@ RectangleCost MeasureRepaintRectangles()
     Runs runs;
     for (const auto& [count, side] : rows)
         runs.push_back({std::to_string(count) + "x" + std::to_string(side),
-                        [&, count, side, region = Squares(count, side, corner)] { queue.Render(frame, region); }});
+                        [&, count, side, region = Squares(count, side, corner)] { queue.Render(surface, region); }});
     const auto m = Interleave(rounds, runs);
     std::printf("\nthe repaint's rectangles: the first paint at 1920x1080 rendered on squares (a side apart), by count\n"
                 "and side; ms a render\n");

@@ -1,6 +1,6 @@
 // The same picture drawn by other 2-D libraries, each the way its users would draw it,
 // aliased, into a 32-bit image of its own: AGG, Cairo and QPainter. Each peer keeps its
-// drawing objects from one frame to the next, as a program that draws often would, and
+// drawing objects from one picture to the next, as a program that draws often would, and
 // is handed the texture once, decoded.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The picture every drawer in the benchmark makes, and what is measured of it: a white
-// frame, an ellipse tiled with a texture and warped onto four corners, the lines between
+// face, an ellipse tiled with a texture and warped onto four corners, the lines between
 // the corners and a handle around each.
 #pragma once
 
@@ -40,7 +40,7 @@ QPolygonF WarpedEllipse(const Scene& scene, double flatness);
 double Area(const QPolygonF& polygon);
 
 // The device pixels where drawers may rightly differ: within `reach` device pixels of the
-// ellipse's edge, of a line, of a handle or of the frame's border. 255 there, 0 elsewhere.
+// ellipse's edge, of a line, of a handle or of the picture's own edge. 255 there, 0 elsewhere.
 QImage EdgeMask(const Scene& scene, int reach);
 
 // The pixels of `a` and `b` (RGB32, same size) whose colours differ, and of those how many

@@ -1,5 +1,5 @@
-// Times a drag frame of the warp panel against the floors of its frame and against other
-// 2-D libraries drawing the same picture, all in one run, on the offscreen platform, then
+// Times the warp panel's picture of a drag against the floors of that picture and against
+// other 2-D libraries drawing the same picture, all in one run, on the offscreen platform, then
 // the drag end to end in a real window. Prints medians of interleaved rounds and ratios.
 #include "Components.h"
 #include "EndToEnd.h"
@@ -100,7 +100,7 @@ long ResidentKiB()
 }
 
 struct Worst {
-    double floor = 0;   // the paint over the floor of its frame
+    double floor = 0;   // the paint over the floor of its picture
     double peer = 0;    // the paint over the fastest peer
     double qtPanel = 0; // the paint over the QPainter panel's
 };
@@ -143,12 +143,12 @@ protected:
 };
 
 // The panel's paint and its parts: Qt's repaint around it (`repaint`, an empty widget's on the
-// same screen), the texture file's check, a queue's set-up on the frame with nothing drawn,
-// the face, the geometry, the fill and the strokes; each drawing part into `frame` through a
+// same screen), the texture file's check, a queue's set-up on the surface with nothing drawn,
+// the face, the geometry, the fill and the strokes; each drawing part into `surface` through a
 // set-up of its own, with the session's raster context, kept from round to round as it is
 // for the panel.
 Runs PartRuns(TMyPanel& panel, EmptyPanel& empty, bool warped, const std::function<void()>& paint, const Scene& scene,
-              const std::array<TGPPointF, 4>& pts, QImage& frame)
+              const std::array<TGPPointF, 4>& pts, QImage& surface)
 {
     struct Parts {
         TGPGraphicsPath source;
@@ -172,10 +172,10 @@ Runs PartRuns(TMyPanel& panel, EmptyPanel& empty, bool warped, const std::functi
          }},
         {"repaint", [&empty] { empty.repaint(); }},
         {"check", [] { const TGPImage again(TexturePath().toStdU16String()); }},
-        {"setup", [&frame] { const DeviceContext dc(frame); }},
+        {"setup", [&surface] { const DeviceContext dc(surface); }},
         {"face",
-         [&frame, size = scene.size] {
-             DeviceContext dc(frame);
+         [&surface, size = scene.size] {
+             DeviceContext dc(surface);
              dc.FillSolidRect(1, 1, size.width() - 1, size.height() - 1, 0xFFFFFF);
          }},
         {"geometry",
@@ -186,14 +186,14 @@ Runs PartRuns(TMyPanel& panel, EmptyPanel& empty, bool warped, const std::functi
              path->Warp(pts.data(), 4, b);
          }},
         {"fill",
-         [parts, &frame] {
-             DeviceContext dc(frame);
+         [parts, &surface] {
+             DeviceContext dc(surface);
              TGPGraphics g(&dc);
              g.FillPath(&parts->brush, parts->warped.get());
          }},
         {"strokes",
-         [pts, &frame] {
-             DeviceContext dc(frame);
+         [pts, &surface] {
+             DeviceContext dc(surface);
              TGPGraphics g(&dc);
              TGPPen pen(0xFF000000);
              for (const auto& [i, j] : outline)
@@ -205,12 +205,12 @@ Runs PartRuns(TMyPanel& panel, EmptyPanel& empty, bool warped, const std::functi
     };
 }
 
-// The floors of the frame, each into images of its own, which, like the panel's backing
+// The floors of the picture, each into images of its own, which, like the panel's backing
 // store, nothing else touches between its rounds: a solid fill, a copy, and `floor`, the
 // fill and a copy of as many texture bytes as the shape covers, a share on every row, from
 // the texture's rows in turn repeated side by side (made once), as a fill that tiles it
-// reads them. Its rows are a cache line longer than the frame's, as the raster's layout's
-// are, so that no copy crawls for the distance between its ends.
+// reads them. Its rows are a cache line longer than the picture's, as the raster's texel
+// placement's are, so that no copy crawls for the distance between its ends.
 Runs FloorRuns(const Scene& scene)
 {
     struct Floors {
@@ -287,11 +287,11 @@ void MeasureRow(TMyPanel& panel, EmptyPanel& empty, QtPanel& qtPanel, QSize size
 
     qtPanel.SetCorners(scene.corners);
 
-    QImage frame(scene.Device(), QImage::Format_RGB32);
-    frame.setDevicePixelRatio(ratio);
+    QImage surface(scene.Device(), QImage::Format_RGB32);
+    surface.setDevicePixelRatio(ratio);
     // A full paint, as an expose asks for: a move's repaint paints only what it changes.
     const auto paint = [&] { panel.repaint(); };
-    Runs runs = PartRuns(panel, empty, warped, paint, scene, pts, frame);
+    Runs runs = PartRuns(panel, empty, warped, paint, scene, pts, surface);
     for (auto& run : FloorRuns(scene))
         runs.push_back(std::move(run));
     for (const std::unique_ptr<Peer>& peer : peers)
@@ -508,9 +508,9 @@ int main(int, char* argv[])
         TApplication application(argv[0]);
         Application->Initialize();
 
-        std::printf("times in ms per frame, medians of interleaved rounds. The paint's parts: repaint, Qt's around it;\n"
+        std::printf("times in ms per picture, medians of interleaved rounds. The paint's parts: repaint, Qt's around it;\n"
                     "check, the texture file's; setup, a queue's; face, geom, fill, strokes. floorF: a solid fill of the\n"
-                    "frame; floorC: a copy of it; floor: the fill and a copy of the shape's area from the texture.\n"
+                    "picture; floorC: a copy of it; floor: the fill and a copy of the shape's area from the texture.\n"
                     "qtpanel: the panel drawn with QPainter in a widget. Differing: pixels of each peer's picture unlike\n"
                     "the panel's, all at edges unless said\n");
         std::printf("%-12s %6s  %-5s %7s %7s %6s %6s %6s %6s %7s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s %6s  differing: "

@@ -68,7 +68,7 @@ def call(kind, coordinates, style, color=b"\xff\0\0\x80", polygons=b""):
 square = bytes([0, 4, 0x80, 0x80, 40, 0x80, 40, 40, 0x80, 40])
 write("raster", "face-and-square", scene(0, 1, [call(0, [-70, -70, 70, 70], 0x40), call(1, [0] * 4, 0, polygons=square)]))
 write("raster", "star-nonzero-1.5", scene(2, 2, [call(1, [0] * 4, 1, polygons=bytes([0, 2, 0, -60 & 0xFF, 50, 40, -70 & 0xFF, -20 & 0xFF, 70, -20 & 0xFF, -50 & 0xFF, 40]))]))
-write("raster", "lines-and-frames-2", scene(3, 3, [call(2, [-70, -50, 70, 30], 4), call(3, [0, 0, 24, 24], 0x48), call(2, [10, -70, 10, 70], 2)]))
+write("raster", "lines-and-borders-2", scene(3, 3, [call(2, [-70, -50, 70, 30], 4), call(3, [0, 0, 24, 24], 0x48), call(2, [10, -70, 10, 70], 2)]))
 
 
 def steps(*ops):

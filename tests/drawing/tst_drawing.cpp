@@ -479,7 +479,7 @@ void tst_Drawing::beyondTheLimitDrawsAsAtIt_data()
             QCOMPARE(graphics.DrawLine(&pen, x1, y1, x2, y2), Ok);
         });
     };
-    auto frame = [](float x, float y, float width, float height) {
+    auto border = [](float x, float y, float width, float height) {
         return Call([=](DeviceContext& dc) {
             TGPGraphics graphics(&dc);
             const TGPPen pen(0xFF000000, 2);
@@ -499,13 +499,14 @@ void tst_Drawing::beyondTheLimitDrawsAsAtIt_data()
         // Slope 1/2 at the limit too, so that the same pixels lie under it.
         QTest::addRow("slanted line @%g", ratio)
             << ratio << line(10, 20, 10 + 4 * L, 20 + 2 * L, 1) << line(10, 20, L, 20 + (L - 10) / 2, 1);
-        QTest::addRow("frame round the surface @%g", ratio) << ratio << frame(-far, 10, 2 * far, 50) << frame(-L, 10, 2 * L, 50);
+        QTest::addRow("border round the surface @%g", ratio)
+            << ratio << border(-far, 10, 2 * far, 50) << border(-L, 10, 2 * L, 50);
         QTest::addRow("rectangle of the int range @%g", ratio)
             << ratio << rect(INT_MIN, 10, INT_MAX, 20) << rect(-int(L), 10, int(L), 20);
     }
 }
 
-// Lines, frames and rectangles that reach beyond coordinateLimit draw on the surface what
+// Lines, borders and rectangles that reach beyond coordinateLimit draw on the surface what
 // the same calls held to the limit draw: the raster never sees what lies beyond.
 void tst_Drawing::beyondTheLimitDrawsAsAtIt()
 {
@@ -661,7 +662,7 @@ void tst_Drawing::queuedDrawingMatchesDrawingInOrder_data()
 
 // Surfaces of several bands, drawn with everything queued (the face then written in the
 // texture's pass) and with each call made at once, and on a wider surface, whose bands
-// have other borders: lines and frames across band borders, a flat line through several,
+// have other borders: lines and borders across them, a flat line through several,
 // a far end, and a translucent stroke in between.
 void tst_Drawing::queuedDrawingMatchesDrawingInOrder()
 {

@@ -266,8 +266,8 @@ Picture Draw(const Scene& scene, QSize deviceSize)
     for (const auto& [from, to] : {std::pair{c[0], c[1]}, {c[1], c[3]}, {c[3], c[2]}, {c[2], c[0]}})
         LinePixels(OnDevice(from, scene), OnDevice(to, scene), outline, clip, black);
     for (const QPoint& corner : c)
-        FramePixels(OnDevice(corner - QPoint(grabSize, grabSize), scene), OnDevice(corner + QPoint(grabSize, grabSize), scene),
-                    handle, clip, black);
+        BorderPixels(OnDevice(corner - QPoint(grabSize, grabSize), scene), OnDevice(corner + QPoint(grabSize, grabSize), scene),
+                     handle, clip, black);
 
     if (map) {
         // Along the curve within the picture, in pieces short enough on the device, halved

@@ -93,7 +93,7 @@ struct FillSample {
 };
 FillSample FillAt(const Perspective& map, const QRectF& ellipse, QPointF p, double band);
 
-// Device pixels of a line or a frame, by the raster's rules stated afresh: `device` gives
+// Device pixels of a line or a border, by the raster's rules stated afresh: `device` gives
 // each end's device coordinates, exact in quarters of a pixel.
 struct DevicePoint {
     long long x4, y4; // in quarters of a device pixel
@@ -106,10 +106,10 @@ struct DevicePoint {
 // lower there.
 template <class Put>
 void LinePixels(DevicePoint a, DevicePoint b, int thickness, const QRect& clip, Put&& put, bool lowerAtTies = false);
-// The frame's pixels: those whose centres lie within [edge - t/2, edge + t/2) of one of the
+// The border's pixels: those whose centres lie within [edge - t/2, edge + t/2) of one of the
 // rectangle's edges, across the rectangle's extent grown by t/2 the same way.
 template <class Put>
-void FramePixels(DevicePoint topLeft, DevicePoint bottomRight, int thickness, const QRect& clip, Put&& put);
+void BorderPixels(DevicePoint topLeft, DevicePoint bottomRight, int thickness, const QRect& clip, Put&& put);
 
 // What the panel must show: `expected` everywhere; `either` differs from it only within the
 // band, where the fill may go either way; `distance` (device pixels, signed, negative inside)
@@ -172,7 +172,7 @@ void LinePixels(DevicePoint a, DevicePoint b, int thickness, const QRect& clip, 
 }
 
 template <class Put>
-void FramePixels(DevicePoint topLeft, DevicePoint bottomRight, int thickness, const QRect& clip, Put&& put)
+void BorderPixels(DevicePoint topLeft, DevicePoint bottomRight, int thickness, const QRect& clip, Put&& put)
 {
     // In quarters: the centre 4k + 2 lies in [e - 2t, e + 2t) when ceil((e - 2t - 2) / 4) <= k.
     auto from = [&](long long e4, long long by) { return -detail::FloorDiv(-(e4 + by - 2), 4); };

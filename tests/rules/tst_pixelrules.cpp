@@ -196,8 +196,8 @@ void tst_PixelRules::bordersFollowTheirRule()
             return oracle::DevicePoint{std::llround(4 * (p.x() * ratio + offset.x())),
                                        std::llround(4 * (p.y() * ratio + offset.y()))};
         };
-        oracle::FramePixels(device(at), device(at + QPoint(size.width(), size.height())), thickness, area,
-                            [&](int x, int y) { expected.setPixel(x, y, 0xFF000000); });
+        oracle::BorderPixels(device(at), device(at + QPoint(size.width(), size.height())), thickness, area,
+                             [&](int x, int y) { expected.setPixel(x, y, 0xFF000000); });
         if (image != expected)
             QFAIL(qPrintable(QString("the border %1 x %2 at (%3, %4), %5 pixels thick, differs")
                                  .arg(size.width())
