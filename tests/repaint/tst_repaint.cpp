@@ -296,12 +296,12 @@ void tst_Repaint::panelResizeRepaintsWhatItChanges()
 // its designed layout there, whole.
 void tst_Repaint::keepsItsSizeFromScreenToScreen()
 {
-    Window w(QGuiApplication::primaryScreen());
+    QScreen* primary = QGuiApplication::primaryScreen();
+    Window w(primary);
     QVERIFY(w.Opened());
     const QSize designed = w.form->size();
     QCOMPARE(designed, QSize(869, 607));
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (QScreen* screen : screens) {
+    for (QScreen* screen : QGuiApplication::screens()) {
         w.Place(screen);
         QCOMPARE(w.Ratio(), screen->devicePixelRatio());
         QTRY_COMPARE(w.form->size(), designed);
@@ -310,7 +310,16 @@ void tst_Repaint::keepsItsSizeFromScreenToScreen()
         for (int i = 0; i < 4; ++i)
             QCOMPARE(Corner(*w.panel, i), designedCorners[i]);
         QCOMPARE(DifferingPixels(w.Shown(), w.Full()), QRegion());
+        // And back, where the size it was asked back to is not taken for the one before.
+        w.Place(primary);
+        QTRY_COMPARE(w.form->size(), designed);
     }
+    // A size the user gives after a move is the window's, even one in the ratio of the move.
+    w.Place(ScreenOf(2));
+    QTRY_COMPARE(w.form->size(), designed);
+    w.form->resize(designed / 2);
+    Settle();
+    QCOMPARE(w.form->size(), designed / 2);
 }
 
 int main(int argc, char* argv[])

@@ -134,6 +134,11 @@ void tst_Screens::centredOnThePrimaryScreen_data()
     QTest::newRow("primary smaller than the window, right of a large screen")
         << Layout{{{2560, 200, 800, 600}, 1}, {{0, 0, 2560, 1440}, 1}} << QRect(2560, 200, 800, 600) << QRect(2560, 200, 800, 600)
         << QSize(796, 596);
+    // Too small one way only: the window shrinks that way alone.
+    QTest::newRow("primary too short for the window")
+        << Layout{{{0, 0, 1920, 500}, 1}} << QRect(0, 0, 1920, 500) << QRect(523, 0, 873, 500) << QSize(869, 496);
+    QTest::newRow("primary too narrow for the window")
+        << Layout{{{0, 0, 800, 1200}, 1}} << QRect(0, 0, 800, 1200) << QRect(0, 294, 800, 611) << QSize(796, 607);
     QTest::newRow("primary at scale 2 too small, right of one at 1")
         << Layout{{{1920, 0, 1600, 1000}, 2}, {{0, 0, 1920, 1200}, 1}} << QRect(1920, 0, 800, 500) << QRect(1920, 0, 800, 500)
         << QSize(798, 498);
