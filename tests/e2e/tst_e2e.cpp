@@ -567,6 +567,10 @@ void tst_EndToEnd::movesFasterThanPaintsDoNotPileUp()
         last = run.Panel() + QPoint(500 + (i * 37) % 300, 300 + (i * 53) % 200);
         moves << "mousemove" << QString::number(last.x()) << QString::number(last.y());
     }
+    // The last place none of the others visits (they repeat every 600 moves), so that the
+    // handle there means every move has been taken.
+    last = run.Panel() + QPoint(450, 250);
+    moves << "mousemove" << QString::number(last.x()) << QString::number(last.y());
     const int before = run.Paints();
     Xdotool(moves);
     // A deadline for a hung program, not a measure: ./bench times the drag.
@@ -595,7 +599,9 @@ void tst_EndToEnd::exposedAfterCovering()
     const QPoint corner3 = run.Panel() + QPoint(643, 424);
     QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), corner3), 5000);
     Drag(corner3, run.Panel() + QPoint(700, 300));
-    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), run.Panel() + QPoint(700, 300)), 5000);
+    // Deadlines for a hung program, not measures: a loaded machine (the sanitizers' suite)
+    // takes seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(HandleAt(Screenshot(), run.Panel() + QPoint(700, 300)), 30000);
     const QRect panel(run.Panel(), QSize(859, 567));
     const QImage before = Screenshot().copy(panel);
 
@@ -612,11 +618,11 @@ void tst_EndToEnd::exposedAfterCovering()
         XMapRaised(display, covers.back());
     }
     XSync(display, False);
-    QTRY_VERIFY_WITH_TIMEOUT(Screenshot().copy(panel) != before, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Screenshot().copy(panel) != before, 30000);
     for (Window w : covers)
         XDestroyWindow(display, w);
     XCloseDisplay(display);
-    QTRY_COMPARE_WITH_TIMEOUT(Screenshot().copy(panel), before, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Screenshot().copy(panel), before, 30000);
     QVERIFY(run.Close());
 }
 

@@ -127,8 +127,11 @@ void tst_Unit1::badTextureFile()
         // The ellipse is filled where a picture decodes from the file.
         QCOMPARE(shot.pixel(428, 282) != qRgb(255, 255, 255), file.width.has_value());
     }
-    // A decoded image is kept until the bytes change; nothing else may stay.
+    // A decoded image is kept until the bytes change; nothing else may stay. AddressSanitizer
+    // keeps freed blocks resident in its quarantine, where LeakSanitizer checks what stays.
+#ifndef __SANITIZE_ADDRESS__
     QVERIFY2(ResidentMiB() - before < 160, qPrintable(QString("%1 MiB more").arg(ResidentMiB() - before)));
+#endif
 }
 
 QTEST_MAIN(tst_Unit1)
