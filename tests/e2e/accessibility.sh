@@ -9,7 +9,8 @@ tree() { /usr/bin/python3 "$(dirname "$0")/atspi_tree.py" "GDI+ Warp" "$1" || fa
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
 "$program" & pid=$!
-window=$(xdotool search --sync --name '^GDI\+ Warp' | head -1)
+# The mapped window: Qt names its unmapped group leader too, which takes no focus.
+window=$(xdotool search --sync --onlyvisible --name '^GDI\+ Warp' | head -1)
 # The keyboard goes to the active window, which a window manager would make it.
 xdotool windowfocus --sync "$window"
 tree 'frame "GDI+ Warp  マウス操作による領域設定"'

@@ -75,7 +75,9 @@ done
 [ -n "$orca" ] || fail "Orca did not start"
 hear 0 "Screen reader on."
 "$program" > "$work/program.log" 2>&1 & pid=$!
-window=$(xdotool search --sync --name '^GDI\+ Warp' | head -1)
+# The window once it is mapped: Qt names its unmapped group leader as well, which takes no
+# focus (BadMatch), and a slow start (the sanitizers' build) finds that one first.
+window=$(xdotool search --sync --onlyvisible --name '^GDI\+ Warp' | head -1)
 from=$(lines)
 xdotool windowfocus --sync "$window"
 hear "$from" "リセット|button"
