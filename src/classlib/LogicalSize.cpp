@@ -21,8 +21,9 @@ LogicalSizeKeeper::LogicalSizeKeeper(QWidget& window)
 bool LogicalSizeKeeper::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &window && event->type() == QEvent::Resize) {
-        resizedFrom = asked ? QSize() : static_cast<QResizeEvent*>(event)->oldSize();
-        asked = false;
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        resizedFrom = resize->size() == asked ? QSize() : resize->oldSize();
+        asked = QSize();
         NoteRatio();
         KeepSize();
         rescaledFrom = 0;
@@ -49,7 +50,7 @@ void LogicalSizeKeeper::KeepSize()
         return;
     const QSizeF device = QSizeF(window.size()) * ratio, before = QSizeF(resizedFrom) * rescaledFrom;
     if (std::abs(device.width() - before.width()) <= ratio && std::abs(device.height() - before.height()) <= ratio) {
-        asked = true;
+        asked = resizedFrom;
         window.resize(resizedFrom);
     }
 }

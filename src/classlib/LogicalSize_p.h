@@ -23,10 +23,10 @@ private:
 
     QWidget& window;
     // The scale the window is shown at; the one before its last change, until a resize
-    // follows; the size before its last resize that this did not ask for; and whether the
-    // next resize is the one this asked for.
+    // follows; the size before its last resize that this did not ask for; and the size this
+    // asked for, until a resize comes.
     qreal ratio;
     qreal rescaledFrom = 0;
     QSize resizedFrom;
-    bool asked = false;
+    QSize asked;
 };
