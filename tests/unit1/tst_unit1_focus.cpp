@@ -56,6 +56,15 @@ void tst_Unit1::focusShowsTheSelectedCorner()
 }
 
 // WCAG's relative luminance and contrast ratio, from the sRGB channels.
+// The panel as it paints itself into an image of its size at `ratio`.
+QImage Shot(TMyPanel& panel, double ratio)
+{
+    QImage shot(QSize(qCeil(panel.width() * ratio), qCeil(panel.height() * ratio)), QImage::Format_RGB32);
+    shot.setDevicePixelRatio(ratio);
+    panel.render(&shot);
+    return shot;
+}
+
 double Luminance(QRgb c)
 {
     const auto linear = [](int v) {
@@ -110,16 +119,10 @@ void tst_Unit1::focusIndicator()
     PressKeys(keys);
     QVERIFY(panel->Focused());
     QCOMPARE(Corner(*panel, panel->SelectedCorner()), corner);
-    const auto shoot = [&] {
-        QImage shot(QSize(qCeil(859 * ratio), qCeil(567 * ratio)), QImage::Format_RGB32);
-        shot.setDevicePixelRatio(ratio);
-        panel->render(&shot);
-        return shot;
-    };
-    const QImage focused = shoot();
+    const QImage focused = Shot(*panel, ratio);
     form->Button1->setFocus();
     QVERIFY(!panel->Focused());
-    const QImage plain = shoot();
+    const QImage plain = Shot(*panel, ratio);
 
     // Where the indicator may lie, in panel pixels: about the handle, or inside the bevel
     // within reach of the panel's point nearest the corner, moved in whole where that point
@@ -241,15 +244,9 @@ void tst_Unit1::offPanelArrow()
     PressKeys(keys);
     QVERIFY(panel->Focused());
     QCOMPARE(Corner(*panel, panel->SelectedCorner()), corner);
-    const auto shoot = [&] {
-        QImage shot(QSize(qCeil(panel->width() * ratio), qCeil(panel->height() * ratio)), QImage::Format_RGB32);
-        shot.setDevicePixelRatio(ratio);
-        panel->render(&shot);
-        return shot;
-    };
-    const QImage focused = shoot();
+    const QImage focused = Shot(*panel, ratio);
     form->Button1->setFocus();
-    const QImage plain = shoot();
+    const QImage plain = Shot(*panel, ratio);
     const QRgb black = qRgb(0, 0, 0);
 
     // In logical pixels, from each device pixel's centre: along the direction and across it.
